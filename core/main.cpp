@@ -1,0 +1,4 @@
+#include "core/startup.h"
+#include "platform/exit.h"
+
+int main() { return platform::RunProgram(TelvaraMain); }

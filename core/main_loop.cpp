@@ -1,0 +1,145 @@
+// The pass loop takes at most one key per pass, pending keys before the keyboard, and
+// dispatches an extended key through two tables: keys that act in every mode, then
+// keys that act only while the controller is in host mode.
+#include "core/main_loop.h"
+
+#include <array>
+#include <cctype>
+
+#include "config/settings.h"
+#include "core/keys.h"
+#include "core/program_end.h"
+#include "link/controller_startup.h"
+#include "link/host_output.h"
+#include "link/link_state.h"
+#include "link/operating_modes.h"
+#include "link/receive_path.h"
+#include "link/status_decoder.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "screen/date_time.h"
+#include "screen/panes.h"
+#include "screen/primitives.h"
+
+namespace {
+
+constexpr uint8_t kScanAltX = 45;
+
+void F10Key() {
+  keys.f10Latch = !keys.f10Latch;
+  if (!hostModeState.maildropCheck) ToggleDumbTerminal();
+}
+
+struct KeyAction {
+  uint8_t scan;
+  void (*action)();
+};
+
+// Keys active in every mode, also while the dumb terminal or the maildrop check is on.
+constexpr std::array kEveryModeKeys{
+    KeyAction{19, ClearReceivePane},   // ALT-R
+    KeyAction{20, ClearTransmitPane},  // ALT-T
+    KeyAction{68, F10Key},             // F10
+};
+
+// Keys active only while the dumb terminal is off.
+constexpr std::array<KeyAction, 0> kHostModeKeys{};
+
+template <size_t N>
+void Dispatch(const std::array<KeyAction, N>& table, uint8_t scan) {
+  for (const KeyAction& entry : table) {
+    if (entry.scan == scan) {
+      entry.action();
+      return;
+    }
+  }
+}
+
+void HandleTypedChar() {
+  if (hostModeState.dumbTerminal && !hostModeState.maildropCheck && keys.keyChar == CR) {
+    platform::console.textAttr = colours.receiveColour;
+    PaneWriteChar(LF);
+    PaneWriteChar(CR);
+    platform::console.textAttr = colours.transmitColour;
+  }
+  if (keys.keyChar != 0) {
+    const LinkState state = linkStatus.linkState;
+    if (!hostModeState.dumbTerminal && (state == 'U' || state == 'K')) {
+      SendTypedChar(keys.keyChar);
+    } else {
+      SendChar(keys.keyChar);
+    }
+  }
+  const char echo = char(keys.keyChar);
+  TransmitPaneWriteText(std::string_view(&echo, 1));
+  if (keys.keyChar == BS) {
+    platform::ConsoleWrite(' ');
+    platform::ConsoleWrite(BS);
+  }
+  platform::console.textAttr = colours.receiveColour;
+}
+
+void TakeKey() {
+  if (keys.pendingCount > 0) {
+    keys.keyChar = keys.pendingKeys[keys.pendingCount];
+    keys.keyScan = 0;
+    keys.pendingCount--;
+  } else {
+    ReadKeyCode();
+  }
+}
+
+void RunOuterLoopStart() {
+  WriteAt(7, 1, colours.borderColour, " " + DateText() + " ");
+  PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);
+  keys.pollCounter = 200;
+  QueryMaildrop();
+  PactorStandby();
+  StatusPoll();
+}
+
+}  // namespace
+
+void RunPass() {
+  ShowCursor();
+  if (platform::KeyPressed() || keys.pendingCount > 0) {
+    TakeKey();
+    if (keys.keyScan == 0) {
+      HandleTypedChar();
+    } else {
+      Dispatch(kEveryModeKeys, keys.keyScan);
+    }
+    if (!hostModeState.dumbTerminal) Dispatch(kHostModeKeys, keys.keyScan);
+  }
+  if (RxDataWaiting()) {
+    if (hostModeState.dumbTerminal) {
+      DumbTerminalReceive();
+    } else {
+      ReadHostFrames();
+    }
+  }
+  keys.pollCounter++;
+  if (keys.pollCounter > 100 && !hostModeState.dumbTerminal) StatusPoll();
+}
+
+void ConfirmExit() {
+  platform::console.textAttr = colours.dialogColour;
+  SaveRect(1, 5, 10, 75, 15);
+  DrawFrame(5, 10, 75, 15);
+  HideCursor();
+  platform::ClrScr();
+  WriteAt(27, 12, colours.errorColour, " PLease confirm  Y or N : ");
+  ReadKeyCode();
+  RestoreRect(1, 5, 10, 75, 15);
+  if (std::toupper(keys.keyChar) == 'Y') EndProgram();
+}
+
+void MainLoop() {
+  for (;;) {
+    RunOuterLoopStart();
+    do {
+      RunPass();
+    } while (keys.keyScan != kScanAltX);
+    ConfirmExit();
+  }
+}

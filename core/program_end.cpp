@@ -1,0 +1,48 @@
+// The controller is told to leave host mode while the port is still open; the port
+// is closed (vector and interrupt masks back) before the screen is reset.
+#include "core/program_end.h"
+
+#include "core/startup.h"
+#include "link/host_output.h"
+#include "link/link_state.h"
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "serial/com_port.h"
+
+namespace {
+
+platform::ExitProc previousExitProc = nullptr;
+
+void RestoreStartupScreen() {
+  platform::TextMode(program.startupVideoMode);
+  platform::ClrScr();
+}
+
+}  // namespace
+
+void EndProgram() {
+  if (hostModeState.maildropCheck) SendString("B\r");
+  if (!hostModeState.dumbTerminal) {
+    SendString(CommandFrame("GG"));
+    if (!linkStatus.maildropOn) SendString(CommandFrame("PA"));
+    SendString(CommandFrame("GG"));
+    SendString(CommandFrame("HON"));
+  } else if (!linkStatus.maildropOn) {
+    SendString("PA \r");
+  }
+  ComClose();
+  RestoreStartupScreen();
+  platform::Halt(0);
+}
+
+void ExitHandler() {
+  platform::exitProc = previousExitProc;
+  if (platform::errorAddr.empty()) return;
+  if (ComIsOpen()) ComClose();
+  RestoreStartupScreen();
+}
+
+void InstallExitHandler() {
+  previousExitProc = platform::exitProc;
+  platform::exitProc = ExitHandler;
+}

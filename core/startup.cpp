@@ -1,0 +1,132 @@
+// Start-up runs once, in a fixed order: it cannot be left before a serial port is
+// present (and, with the controller's answer, before the controller is ready).
+#include "core/startup.h"
+
+#include <cstdio>
+
+#include "config/settings.h"
+#include "core/keys.h"
+#include "core/main_loop.h"
+#include "core/program_end.h"
+#include "link/controller_startup.h"
+#include "link/host_output.h"
+#include "link/link_state.h"
+#include "link/receive_path.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/terminal.h"
+#include "platform/printer.h"
+#include "platform/timer.h"
+#include "platform/video.h"
+#include "screen/date_time.h"
+#include "screen/message_window.h"
+#include "screen/panes.h"
+#include "screen/primitives.h"
+#include "serial/com_port.h"
+#include "serial/port_notice.h"
+
+ProgramState program;
+
+void DetectVideoSegment() {
+  const uint16_t crtPort = platform::PeekWord(platform::kBiosDataSegment, platform::kCrtPortOffset);
+  screen.videoSegment = crtPort == platform::kMonoCrtPort ? platform::kMonoSegment
+                                                           : platform::kColourSegment;
+}
+
+void ShowBanner() {
+  platform::console.textAttr = colours.dialogColour;
+  SaveRect(1, 5, 10, 75, 15);
+  DrawFrame(5, 10, 75, 15);
+  HideCursor();
+  platform::ClrScr();
+  WriteAt(25, 12, colours.inputColour, "TELVARA program V 1.15");
+  WriteAt(55, 14, colours.blinkColour, " Any key please ");
+  WaitKeyOrTimeout(uint16_t(settings.errorDisplayTime * 5u));
+  while (platform::KeyPressed()) platform::ReadKey();
+  RestoreRect(1, 5, 10, 75, 15);
+}
+
+namespace {
+
+void OpenSerialPort() {
+  if (ComPresent(settings.comPort)) {
+    ComOpen(settings.comPort, settings.baudRate, settings.wordLength, settings.parity,
+            settings.stopBits, 'K');
+    return;
+  }
+  while (!ComPresent(settings.comPort)) {
+    platform::ConsoleWrite(BEL);
+    ShowPortNotice(settings.comPort);
+    ShowMessage("ERROR: COM" + NumberText(settings.comPort) + " not installed !", 'y');
+  }
+  ComOpen(settings.comPort, settings.baudRate, settings.wordLength, settings.parity,
+          settings.stopBits, 'K');
+}
+
+void ResetRunTimeState() {
+  keys.keyScan = 0;
+  keys.keyChar = 0;
+  linkStatus.lastRxWasCR = false;
+  keys.pendingCount = 0;
+  hostModeState.dumbTerminal = false;
+  hostModeState.maildropCheck = false;
+  linkStatus.maildropOn = false;
+  keys.f10Latch = false;
+}
+
+void WakeController() {
+  SendString("*\r");
+  platform::Delay(200);
+  DrainInput();
+  SendString("restart\r");
+  DrainInput();
+  platform::Delay(500);
+  CheckControllerReady();
+}
+
+}  // namespace
+
+void StartUp() {
+  platform::ClrScr();
+  InstallExitHandler();
+  platform::console.checkBreak = false;
+  SaveCursorShape();
+  program.startupVideoMode = platform::console.lastMode;
+  DetectVideoSegment();
+  screen.screenTop = 1;
+  settings.videoAccess = 'B';
+  settings.cgaSnow = 'n';
+  SetDefaultColours();
+  SetBuiltInDefaults();
+  ShowBanner();
+  SetDefaultColours();
+  for (uint8_t port = 1; port <= kComPorts; ++port) {
+    ComSetPort(port, settings.comBase[port], settings.comIrq[port]);
+  }
+  platform::console.textAttr = colours.receiveColour;
+  platform::ClrScr();
+  OpenSerialPort();
+  ResetRunTimeState();
+  platform::ClrScr();
+  DrawTerminalScreen();
+  WriteAt(22, 1, colours.blinkColour, " QRX ");
+  PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);
+  while (!hostModeState.tncReady) WakeController();
+  platform::Delay(500);
+  SetControllerClock();
+  platform::Delay(500);
+  EnterHostMode();
+}
+
+int TelvaraMain() {
+  if (!platform::OpenTerminal()) {
+    std::fputs("telvara: standard input and output must be a terminal\n", stderr);
+    return 1;
+  }
+  platform::OpenSpeaker();
+  platform::OpenPrinter();
+  platform::console.lastMode = platform::BiosGetVideoMode();
+  StartUp();
+  MainLoop();
+}

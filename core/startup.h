@@ -1,0 +1,17 @@
+// The start-up order: machine, settings, serial port, screen, controller; then the
+// main loop.
+#pragma once
+
+#include <cstdint>
+
+struct ProgramState {
+  uint8_t startupVideoMode = 3;  // the text mode found at start, given back at the end
+};
+extern ProgramState program;
+
+void DetectVideoSegment();
+void ShowBanner();
+// The start-up sequence from the cleared screen to the controller in host mode.
+void StartUp();
+// The entry point: start-up, then the main loop; ends only through the program end.
+int TelvaraMain();

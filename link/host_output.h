@@ -1,0 +1,27 @@
+// Everything sent to the controller goes through these senders, paced by charDelay
+// and lineDelay instead of waiting for the controller.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/text.h"
+
+inline constexpr uint8_t SOH = 0x01;
+inline constexpr uint8_t ETB = 0x17;
+inline constexpr uint8_t DLE = 0x10;
+inline constexpr uint8_t CR = 0x0D;
+inline constexpr uint8_t LF = 0x0A;
+inline constexpr uint8_t BS = 0x08;
+inline constexpr uint8_t BEL = 0x07;
+inline constexpr uint8_t TAB = 0x09;
+inline constexpr uint8_t ESC = 0x1B;
+
+void SendChar(uint8_t ch);
+void SendString(std::string_view s);
+void SendTypedChar(uint8_t ch);
+
+// A command frame: SOH 'O' mnemonic argument ETB, the body escaped for the controller.
+Text CommandFrame(std::string_view mnemonicAndArgument);
+// A data frame: SOH space body ETB, escaped likewise.
+Text DataFrame(std::string_view body);

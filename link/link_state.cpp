@@ -1,0 +1,4 @@
+#include "link/link_state.h"
+
+LinkStatus linkStatus;
+HostModeState hostModeState;

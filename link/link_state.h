@@ -1,0 +1,36 @@
+// The program's picture of the controller, as the receive path last decoded it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/text.h"
+
+// 'S' standby, 'L' listen, 'U' unproto or FEC, 'C' calling, 'K' connected; 0 before
+// the first status.
+using LinkState = char;
+// 'P' PACTOR, 'A' AMTOR, 0 otherwise.
+using ModeFamily = char;
+
+struct LinkStatus {
+  LinkState linkState = 0;
+  ModeFamily modeFamily = 0;
+  PString<6> statusText;
+  bool sending = false;
+  bool connectSeen = false;
+  bool maildropOn = false;
+  PString<10> partnerCall;
+  PString<15> statusFrame;
+  PString<40> linkMessage;
+  bool lastRxWasCR = false;
+};
+extern LinkStatus linkStatus;
+
+// Whether the controller is addressed in host mode or as a plain terminal.
+struct HostModeState {
+  bool tncReady = false;
+  bool hostMode = false;
+  bool tncConfigured = false;
+  bool dumbTerminal = false;
+  bool maildropCheck = false;
+};
+extern HostModeState hostModeState;

@@ -1,0 +1,189 @@
+// Every CR from the controller is followed by an LF made here, and the controller's
+// own LFs become 0 bytes, which the display paths ignore.
+//
+// Frames are read byte by byte as they arrive. A frame cut short must not hang the
+// program, so inside a frame (and between frames until an ETB) the reader waits for
+// the next byte only up to a time limit and then gives the frame up. The controller
+// puts DLE before SOH, DLE and ETB inside a body; a bare SOH inside a body can only be
+// the start of the next frame, so the frame in hand is given up there too.
+#include "link/receive_path.h"
+
+#include <algorithm>
+
+#include "config/settings.h"
+#include "link/alerts.h"
+#include "link/host_output.h"
+#include "link/link_state.h"
+#include "link/status_decoder.h"
+#include "platform/console.h"
+#include "platform/timer.h"
+#include "screen/panes.h"
+#include "serial/com_port.h"
+
+namespace {
+
+// What the body reader found: a data byte, the closing ETB, or the frame given up.
+enum class Body { kData, kEnd, kLost };
+
+// A SOH that ended a cut frame, to be taken as the head of the next one.
+bool sohPending = false;
+
+// Twenty characters' time at the line speed (ten bits each), at least 200 ms: a
+// controller sends a frame in one go, so a gap this long means the rest is not coming.
+unsigned FrameTimeLimitMs() {
+  const unsigned baud = std::max<unsigned>(settings.baudRate, 1);
+  return std::max(200u, 20u * 10u * 1000u / baud);
+}
+
+Body NextBodyByte(uint8_t& rx, bool paced) {
+  auto take = [&]() {
+    if (!AwaitRxChar()) return false;
+    rx = ReadRxChar();
+    if (paced) platform::Delay(settings.charDelay);
+    return true;
+  };
+  if (!take()) return Body::kLost;
+  if (rx == SOH) {
+    sohPending = true;
+    return Body::kLost;
+  }
+  if (rx == ETB) return Body::kEnd;
+  if (rx == DLE && !take()) return Body::kLost;
+  return Body::kData;
+}
+
+void ReadTextFrame(uint8_t attribute) {
+  platform::console.textAttr = attribute;
+  uint8_t rx;
+  while (NextBodyByte(rx, false) == Body::kData) PutReceivedChar(rx);
+}
+
+void HandleLinkMessage() {
+  platform::console.textAttr = colours.delayedTextColour;
+  CollectFrameBody(kMessageBody);
+  const std::string_view message = linkStatus.linkMessage.view();
+  const size_t to = message.find("to");
+  if (to != std::string_view::npos) {
+    // The call ends at the first blank or control byte after "to ", so the message's
+    // CR and LF stay out of the status line and the logbook.
+    std::string_view call = message.substr(std::min(message.size(), to + 3), 8);
+    const auto end = std::find_if(call.begin(), call.end(), [](char c) { return uint8_t(c) <= ' '; });
+    linkStatus.partnerCall = call.substr(0, size_t(end - call.begin()));
+    linkStatus.connectSeen = true;
+    Alert("SPSP");
+  }
+  if (message.find(':') != std::string_view::npos) linkStatus.linkState = 'S';
+}
+
+void HandleMessage() {
+  platform::console.textAttr = colours.delayedTextColour;
+  CollectFrameBody(kMessageBody);
+  if (!linkStatus.linkMessage.contains(std::string_view("XX\0", 3))) {
+    TransmitPaneWriteText(linkStatus.linkMessage);
+  }
+}
+
+// Reads one frame after its SOH; returns the byte read last.
+uint8_t ReadFrame() {
+  if (!AwaitRxChar()) return 0;
+  const uint8_t control = ReadRxChar();
+  platform::Delay(settings.charDelay);
+  switch (control) {
+    case 'O': CollectFrameBody(kAnswerBody); return ETB;
+    case '?':
+    case '0': ReadTextFrame(colours.receiveColour); return ETB;
+    case '/': ReadTextFrame(colours.delayedTextColour); return ETB;
+    case 'P': HandleLinkMessage(); return ETB;
+    case '_': HandleMessage(); return ETB;
+    default: return control;
+  }
+}
+
+}  // namespace
+
+uint8_t ReadRxChar() {
+  uint8_t rx;
+  if (linkStatus.lastRxWasCR) {
+    rx = LF;
+  } else {
+    rx = ComReadByte();
+    if (rx == LF) rx = 0;
+  }
+  linkStatus.lastRxWasCR = rx == CR;
+  return rx;
+}
+
+bool RxDataWaiting() { return ComCharsWaiting() > 0 || linkStatus.lastRxWasCR; }
+
+bool AwaitRxChar() {
+  for (unsigned waited = 0; !RxDataWaiting(); ++waited) {
+    if (waited >= FrameTimeLimitMs()) return false;
+    platform::Delay(1);
+  }
+  return true;
+}
+
+void DrainInput() {
+  do {
+    ReadRxChar();
+    platform::Delay(settings.charDelay);
+    platform::console.textAttr = colours.receiveColour;
+  } while (RxDataWaiting());
+}
+
+void ReadHostFrames() {
+  for (;;) {
+    uint8_t rx;
+    if (sohPending) {
+      sohPending = false;
+      rx = SOH;
+    } else {
+      if (!AwaitRxChar()) return;
+      rx = ReadRxChar();
+      platform::Delay(settings.charDelay);
+    }
+    if (rx == SOH) rx = ReadFrame();
+    if (sohPending) continue;
+    if (rx == ETB && !RxDataWaiting()) return;
+  }
+}
+
+void CollectFrameBody(int kind) {
+  linkStatus.statusFrame.clear();
+  linkStatus.linkMessage.clear();
+  uint8_t rx;
+  Body got;
+  while ((got = NextBodyByte(rx, true)) != Body::kLost) {
+    const char c = char(got == Body::kEnd ? ETB : rx);
+    linkStatus.statusFrame += c;
+    if (kind == kMessageBody) linkStatus.linkMessage += c;
+    if (got == Body::kEnd) break;
+  }
+  if (got == Body::kLost) return;
+  if (linkStatus.statusFrame.view().substr(0, 3) == "TLY") {
+    Alert("SS");
+    platform::Delay(100);
+    Alert("SPP");
+    linkStatus.maildropOn = true;
+  } else if (kind == kAnswerBody && linkStatus.statusFrame.size() > 5) {
+    DecodeStatus();
+  }
+}
+
+void PutReceivedChar(uint8_t ch) {
+  if (ch == BS) {
+    if (linkStatus.modeFamily == 'A') return;
+    PaneWriteChar(BS);
+    PaneWriteChar(' ');
+    PaneWriteChar(BS);
+    return;
+  }
+  if (ch == TAB) {
+    ReceivePaneTab();
+    return;
+  }
+  if (ch < 32 && ch != LF && ch != CR) return;
+  PaneWriteChar(ch);
+}
+
+void ResetReceivePath() { sohPending = false; }

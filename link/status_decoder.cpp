@@ -1,0 +1,80 @@
+// An answer's characters 3 and 4 name the mode, character 5 is the ARQ status digit
+// and character 6 is "S" while the own station sends. Characters 1 and 2 echo the
+// command answered and are not examined.
+#include "link/status_decoder.h"
+
+#include <array>
+#include <string_view>
+
+#include "config/settings.h"
+#include "core/keys.h"
+#include "link/alerts.h"
+#include "link/host_output.h"
+#include "link/link_state.h"
+#include "link/receive_path.h"
+#include "platform/timer.h"
+
+namespace {
+
+// The link state a mode sets; 0 leaves it, 'c' means calling or connected.
+struct ModeEntry {
+  std::string_view mode;
+  ModeFamily family;
+  LinkState state;
+};
+constexpr std::array kModes{
+    ModeEntry{"Pt", 'P', 0},   ModeEntry{"PN", 'P', 'L'}, ModeEntry{"PD", 'P', 'U'},
+    ModeEntry{"PG", 'P', 'c'}, ModeEntry{"AM", 'A', 0},   ModeEntry{"AL", 'A', 'L'},
+    ModeEntry{"FE", 'A', 'U'}, ModeEntry{"AC", 'A', 'c'},
+};
+
+constexpr std::array<std::string_view, 7> kArqStatus{
+    "      ", " PHAS.", " OVER ", " IDLE ", " TRAF.", " ERR. ", " REQ. ",
+};
+
+void DecodeMode(std::string_view mode) {
+  linkStatus.modeFamily = 0;
+  for (const ModeEntry& entry : kModes) {
+    if (entry.mode != mode) continue;
+    linkStatus.modeFamily = entry.family;
+    if (entry.state == 'c') {
+      linkStatus.linkState = linkStatus.connectSeen ? 'K' : 'C';
+    } else if (entry.state != 0) {
+      linkStatus.linkState = entry.state;
+    }
+  }
+}
+
+void DecodeArqDigit(char digit) {
+  if (digit < '0' || digit > '6') return;
+  linkStatus.statusText = kArqStatus[size_t(digit - '0')];
+  if (digit == '0') {
+    if (linkStatus.linkState != 'S') Alert("PPP");
+    linkStatus.linkState = 'S';
+  }
+}
+
+}  // namespace
+
+void DecodeStatus() {
+  const std::string_view frame = linkStatus.statusFrame.view();
+  DecodeMode(frame.substr(2, 2));
+  const char digit = frame[4];
+  DecodeArqDigit(digit);
+  linkStatus.sending = frame[5] == 'S';
+  if (linkStatus.linkState == 'C' && digit == '3') linkStatus.connectSeen = true;
+  if (linkStatus.linkState == 'S') linkStatus.connectSeen = false;
+}
+
+void StatusPoll() {
+  keys.pollCounter = 0;
+  if (RxDataWaiting()) return;
+  SendString(CommandFrame("OP"));
+  platform::Delay(settings.charDelay);
+}
+
+void QueryMaildrop() {
+  SendString(CommandFrame("TL"));
+  platform::Delay(settings.charDelay);
+  ReadHostFrames();
+}

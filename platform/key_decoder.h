@@ -1,0 +1,114 @@
+// The host keyboard turned into the PC's. The host terminal delivers characters and, for
+// the keys its terminfo entry names, function-key codes (see key_table.h); the decoder
+// gives PC keys: an ordinary key as its code page 437 byte, an extended key as a scan
+// code. Alt reaches a Linux program as an ESC prefix, so ESC opens a window: a key that
+// follows within metaDelayMs is that key with Alt (letters, digits, F1-F10) or with Ctrl
+// (the editing keys End, Home, PgUp, PgDn, Left, Right, which the PC's keyboard gives no
+// Alt form), and a lone ESC is delivered as Esc when the window closes. ESC [ and ESC O
+// that follow at once, within escapeDelayMs, open a sequence the host did not know; it is
+// dropped whole, up to its final byte. Times are machine milliseconds passed in, so the
+// decoder is a pure state machine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// A PC key: ordinary (ch, scan 0) or extended (ch 0, scan).
+struct PcKey {
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+  bool operator==(const PcKey&) const = default;
+};
+
+inline constexpr PcKey OrdinaryKey(uint8_t ch) {
+  return PcKey{ch, 0};
+}
+inline constexpr PcKey ExtendedKey(uint8_t scan) {
+  return PcKey{0, scan};
+}
+
+namespace key {
+inline constexpr uint8_t kBackspace = 0x08;
+inline constexpr uint8_t kTab = 0x09;
+inline constexpr uint8_t kReturn = 0x0D;
+inline constexpr uint8_t kCtrlC = 0x03;
+inline constexpr uint8_t kEsc = 0x1B;
+
+// Scan codes of the extended keys.
+inline constexpr uint8_t kNul = 3;  // Ctrl+@
+inline constexpr uint8_t kShiftTab = 15;
+inline constexpr uint8_t kF1 = 59;  // F1-F10: 59-68
+inline constexpr uint8_t kHome = 71;
+inline constexpr uint8_t kUp = 72;
+inline constexpr uint8_t kPgUp = 73;
+inline constexpr uint8_t kLeft = 75;
+inline constexpr uint8_t kRight = 77;
+inline constexpr uint8_t kEnd = 79;
+inline constexpr uint8_t kDown = 80;
+inline constexpr uint8_t kPgDn = 81;
+inline constexpr uint8_t kIns = 82;
+inline constexpr uint8_t kDel = 83;
+inline constexpr uint8_t kShiftF1 = 84;  // Shift+F1-F10: 84-93
+inline constexpr uint8_t kCtrlF1 = 94;   // Ctrl+F1-F10: 94-103
+inline constexpr uint8_t kAltF1 = 104;   // Alt+F1-F10: 104-113
+inline constexpr uint8_t kCtrlLeft = 115;
+inline constexpr uint8_t kCtrlRight = 116;
+inline constexpr uint8_t kCtrlEnd = 117;
+inline constexpr uint8_t kCtrlPgDn = 118;
+inline constexpr uint8_t kCtrlHome = 119;
+inline constexpr uint8_t kAlt1 = 120;  // Alt+1-9, 0, -, =: 120-131
+inline constexpr uint8_t kCtrlPgUp = 132;
+inline constexpr int kFunctionKeys = 10;
+}  // namespace key
+
+// The host's function-key codes and the PC keys they stand for.
+using HostKeyTable = std::unordered_map<int, PcKey>;
+
+struct KeyTiming {
+  uint64_t escapeDelayMs = 50;  // the bytes of one sequence arrive within this
+  uint64_t metaDelayMs = 500;   // ESC then a key within this is the key with Alt
+};
+
+class KeyDecoder {
+ public:
+  KeyDecoder(HostKeyTable table, KeyTiming timing) : table_(std::move(table)), timing_(timing) {}
+
+  // A character typed (a Unicode code point), at machine time nowMs.
+  void Char(char32_t c, uint64_t nowMs, std::vector<PcKey>& out);
+  // A function key in the host's code.
+  void Code(int code, uint64_t nowMs, std::vector<PcKey>& out);
+  // Time has come to nowMs with no input: a window that has closed is settled.
+  void Tick(uint64_t nowMs, std::vector<PcKey>& out);
+  // When Tick has something to settle; none while idle.
+  std::optional<uint64_t> DueMs() const;
+  // Forgets a pending ESC or sequence.
+  void Reset() { state_ = State::kIdle; }
+
+ private:
+  enum class State { kIdle, kEscape, kSequence };
+
+  void SequenceChar(char32_t c, uint64_t nowMs, std::vector<PcKey>& out);
+  void EscapeChar(char32_t c, uint64_t nowMs, std::vector<PcKey>& out);
+  void IdleChar(char32_t c, uint64_t nowMs, std::vector<PcKey>& out);
+  // A character that followed ESC on its own: the key with Alt where the PC has that
+  // key, otherwise Esc and then the character.
+  void AfterEscape(char32_t c, uint64_t nowMs, std::vector<PcKey>& out);
+
+  HostKeyTable table_;
+  KeyTiming timing_;
+  State state_ = State::kIdle;
+  uint64_t sinceMs_ = 0;     // the ESC, or the sequence's latest byte
+  char32_t introducer_ = 0;  // '[' or 'O'
+  int sequenceLength_ = 0;   // bytes after the introducer
+};
+
+// The PC key of a typed character with no prefix; none for a character code page 437
+// lacks. xterm's eight-bit meta (Alt+a as 'a' | 80h, U+00E1) gives Alt+letter.
+std::optional<PcKey> TypedKey(char32_t c);
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// The machine's heartbeat. Hardware events reach the program only at platform calls:
+// every call that may wait (Delay, the keyboard, the wait for a child) or touches a
+// port runs Pump, which gathers input from the host (poll() on the tty and stdin) or,
+// under the virtual clock of the tests, advances time to the next scheduled event, and
+// then lets the interrupt controllers deliver what became pending. One thread, no locks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+// Something the machine waits on: a host file descriptor, a due time, or both.
+class EventSource {
+ public:
+  virtual ~EventSource() = default;
+  // Descriptor to poll for input; -1 when there is none.
+  virtual int PollFd() const { return -1; }
+  // Milliseconds of machine time at which Service wants to run without input.
+  virtual std::optional<uint64_t> DueMs() const { return std::nullopt; }
+  // Called when the descriptor reported events (revents) or the due time was reached (0).
+  virtual void Service(short revents) = 0;
+};
+
+void AddEventSource(EventSource* source);
+void RemoveEventSource(EventSource* source);
+
+// Milliseconds of machine time: monotonic host time, or the virtual clock.
+uint64_t NowMs();
+
+// Tests: time stands still until the program waits; a wait jumps to its end or to the
+// next due event. startMs is where the clock begins.
+void UseVirtualClock(uint64_t startMs = 0);
+void UseHostClock();
+bool VirtualClockInUse();
+
+// Gathers pending input and delivers interrupts, waiting up to maxWaitMs for something
+// to happen (0: do not wait; -1: until something happens).
+void Pump(int maxWaitMs);
+
+// A hook run before the machine blocks for longer than an instant: the terminal
+// renderer flushes there. force is true when the wait may be long (a key, a delay).
+using BeforeWaitHook = void (*)(bool force);
+void SetBeforeWaitHook(BeforeWaitHook hook);
+
+}  // namespace platform

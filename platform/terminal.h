@@ -1,0 +1,32 @@
+// The host terminal as the PC's screen and keyboard, through ncursesw. Video memory is
+// shown cell by cell: the renderer keeps the frame it showed last and hands ncurses only
+// the cells that changed, each as a code page 437 glyph with the attribute's colours, so
+// no byte of the program's text ever reaches the terminal as it came. It renders at most
+// every 10 ms and always before the machine blocks. Keys read from stdin pass through the
+// key decoder into the BIOS keyboard buffer. A terminal smaller than 80 x 25 shows a
+// notice until it grows; a larger one shows the screen at its top left.
+//
+// Environment: NO_COLOR (any value) makes the adapter monochrome, as does a terminal
+// without colours; TELVARA_ESCDELAY (ms, default 50) is the time within which the bytes
+// of one key's sequence arrive; TELVARA_METADELAY (ms, default 500) is the window in
+// which Esc followed by a key stands for Alt with the key.
+#pragma once
+
+namespace platform {
+
+// Takes over the terminal: sets the adapter (monochrome or colour), registers the
+// renderer to run before the machine waits, the keyboard input and the restore on every
+// way out. False when stdin or stdout is not a terminal or it cannot be set up; then
+// nothing has changed.
+bool OpenTerminal();
+// Gives the terminal back as it was found. Idempotent.
+void CloseTerminal();
+// Shows what changed in video memory and the cursor; unless force, not within 10 ms of
+// the last time.
+void RenderTerminal(bool force);
+// Hands the terminal to a child program (shell mode, no key reading) and takes it back,
+// redrawn in full.
+void SuspendTerminal();
+void ResumeTerminal();
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// Delay and the MS-DOS date and time, all from one clock (see machine.h).
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Waits ms milliseconds while input keeps flowing into the interrupt handlers.
+void Delay(unsigned ms);
+
+struct DosDate {
+  uint16_t year;  // four digits
+  uint8_t month;  // 1..12
+  uint8_t day;    // 1..31
+  uint8_t dayOfWeek;  // 0 = Sunday
+};
+struct DosTime {
+  uint8_t hour, minute, second, hundredths;
+};
+
+DosDate GetDate();
+DosTime GetTime();
+
+// Tests: the wall clock shown at machine time 0 of the virtual clock.
+void SetVirtualWallClock(DosDate date, DosTime time);
+
+}  // namespace platform

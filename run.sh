@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds and starts TELVARA. With TELVARA_COM1 unset it starts the stand-in controller
+# pk232sim on a pseudo-terminal and talks to that; with TELVARA_COM1 set (for example
+# /dev/ttyUSB0) it talks to the real PK-232 there.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+"$here/tools/prepare.sh" >/dev/null
+
+if [ -n "${TELVARA_COM1:-}" ]; then
+  exec "$here/build/telvara"
+fi
+
+dir="$(mktemp -d)"
+"$here/build/pk232sim" --link "$dir/pk232" --transcript "$dir/transcript.txt" &
+sim=$!
+trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null; rm -rf "$dir"' EXIT
+for _ in $(seq 50); do [ -e "$dir/pk232" ] && break; sleep 0.1; done
+TELVARA_COM1="$dir/pk232" "$here/build/telvara"

@@ -1,0 +1,24 @@
+// The terminal screen: one frame split into the receive pane (rows 2-17) and the
+// transmit pane (rows 19-23). The text attribute in force chooses the pane.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct PanePosition {
+  uint8_t column, row;
+};
+
+struct PaneState {
+  PanePosition receiveCursor{2, 17};
+  PanePosition transmitCursor{2, 19};
+};
+extern PaneState panes;
+
+void DrawTerminalScreen();
+void PaneWriteChar(uint8_t ch);
+void TransmitPaneWriteChar(uint8_t ch);
+void TransmitPaneWriteText(std::string_view text);
+void ReceivePaneTab();
+void ClearReceivePane();
+void ClearTransmitPane();

@@ -1,0 +1,286 @@
+// The serial driver over the PC's ports. Port numbers, IRQs, word lengths and stop bits
+// come from the configuration, so none is trusted as a table index: a port outside
+// 1..4, or one whose IRQ is outside 1..15, is not present and is never opened; word
+// length and stop bits are held to 5..8 and 1..2.
+#include "serial/com_port.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ports.h"
+
+ComPort comPort;
+
+namespace {
+
+// UART registers, as offsets from the base address, and their bits.
+constexpr uint16_t kRbr = 0, kThr = 0, kDll = 0;
+constexpr uint16_t kIer = 1, kDlm = 1;
+constexpr uint16_t kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6;
+constexpr uint8_t kLcrDlab = 0x80;
+constexpr uint8_t kLsrThre = 0x20;
+constexpr uint8_t kLsrIdle = 0x60;  // THRE and TEMT: an idle transmitter
+constexpr uint8_t kIirNone = 0x01;
+constexpr uint8_t kIirLineStatus = 0x06;
+constexpr uint8_t kIirReceived = 0x04;
+constexpr uint8_t kIirModemStatus = 0x00;
+constexpr uint8_t kIirHighest = 0x07;  // an 8250 reads no more than this
+constexpr uint8_t kIerReceived = 0x01;
+constexpr uint8_t kMcrDtrRtsOut2 = 0x0B;
+constexpr uint8_t kAbsent = 0xFF;
+constexpr uint8_t kParityEven = 0x18;
+constexpr uint8_t kParityOdd = 0x08;
+constexpr double kBaudBase = 115200;
+constexpr int kResetTries = 10;
+
+// The 8259s.
+constexpr uint16_t kMasterCommand = 0x20, kMasterMask = 0x21;
+constexpr uint16_t kSlaveCommand = 0xA0, kSlaveMask = 0xA1;
+constexpr uint8_t kEoi = 0x20;
+constexpr uint8_t kCascadeOpen = 0xFB;  // clears the mask bit of IRQ 2
+constexpr uint8_t kIrq1Lowest = 0xC1;   // priority order 2, 3, 4, 5, 6, 7, 0, 1
+constexpr uint8_t kIrq7Lowest = 0xC7;   // the PC's usual order 0 .. 7
+
+bool ValidPort(uint8_t port) {
+  return port >= 1 && port <= kComPortCount;
+}
+bool ValidIrq(uint8_t irq) {
+  return irq >= 1 && irq < irqVector.size();
+}
+
+uint16_t Base() {
+  return comPort.portBase[comPort.portNo];
+}
+
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+uint16_t Advance(uint16_t position) {
+  return position == kRxBufferSize ? 1 : position + 1;
+}
+
+void EndOfInterrupt() {
+  platform::PortOut(kMasterCommand, kEoi);
+  if (comPort.picCount == 2) platform::PortOut(kSlaveCommand, kEoi);
+}
+
+// A byte that arrives while the ring is full is dropped: the bytes waiting are the
+// oldest of the frame being read, and keeping them keeps that frame whole; the handler
+// also leaves rxTail to the reader alone.
+void StoreByte(uint8_t byte) {
+  if (comPort.rxCount >= kRxBufferSize) return;
+  comPort.rxBuffer[comPort.rxHead] = byte;
+  comPort.rxHead = Advance(comPort.rxHead);
+  ++comPort.rxCount;
+}
+
+void SaveUartState(uint16_t base) {
+  comPort.savedLcr = platform::PortIn(base + kLcr);
+  comPort.savedMcr = platform::PortIn(base + kMcr);
+  comPort.savedIer = platform::PortIn(base + kIer);
+  platform::PortOut(base + kLcr, comPort.savedLcr | kLcrDlab);
+  comPort.savedDll = platform::PortIn(base + kDll);
+  comPort.savedDlm = platform::PortIn(base + kDlm);
+  platform::PortOut(base + kLcr, comPort.savedLcr);
+}
+
+void HookInterrupt(uint8_t irq, char flow) {
+  platform::DisableInterrupts();
+  const uint8_t v = irqVector[irq];
+  const uint8_t m = irqMask[irq];
+  comPort.savedVector = platform::GetIntVec(v);
+  comPort.hookedVector = v;
+  comPort.savedMasterMask = platform::PortIn(kMasterMask);
+  if (comPort.picCount == 2) comPort.savedSlaveMask = platform::PortIn(kSlaveMask);
+  platform::SetIntVec(v, flow == 'K' ? &ComReceiveInterrupt : &ComReceiveInterruptFlow);
+  if (comPort.picCount == 1) {
+    platform::PortOut(kMasterMask, comPort.savedMasterMask & uint8_t(~m));
+  } else {
+    platform::PortOut(kSlaveMask, comPort.savedSlaveMask & uint8_t(~m));
+    platform::PortOut(kMasterMask, comPort.savedMasterMask & kCascadeOpen);
+  }
+  platform::PortOut(kMasterCommand, kIrq1Lowest);
+  platform::EnableInterrupts();
+}
+
+uint8_t LineControl(uint8_t wordLength, char parity, uint8_t stopBits) {
+  const uint8_t parityCode = parity == 'E' ? kParityEven : parity == 'O' ? kParityOdd : 0;
+  return uint8_t(std::clamp<uint8_t>(wordLength, 5, 8) - 5 +
+                 stopBitsCode[std::clamp<uint8_t>(stopBits, 1, 2)] + parityCode);
+}
+
+// 115200 / baud to the nearest whole number, halves away from zero; the UART takes
+// its low 16 bits.
+uint16_t Divisor(double baud) {
+  return uint16_t(uint32_t(std::round(kBaudBase / baud)));
+}
+
+void ProgramLine(uint16_t base, uint16_t divisor, uint8_t lcr) {
+  platform::PortOut(base + kLcr, platform::PortIn(base + kLcr) | kLcrDlab);
+  platform::PortOut(base + kDll, uint8_t(divisor & 0xFF));
+  platform::PortOut(base + kDlm, uint8_t(divisor >> 8));
+  platform::PortOut(base + kLcr, lcr);
+}
+
+void RestoreInterrupt() {
+  platform::DisableInterrupts();
+  if (comPort.picCount == 2) platform::PortOut(kSlaveMask, comPort.savedSlaveMask);
+  platform::PortOut(kMasterMask, comPort.savedMasterMask);
+  platform::SetIntVec(comPort.hookedVector, comPort.savedVector);
+  platform::PortOut(kMasterCommand, kIrq7Lowest);
+}
+
+void RestoreUartState(uint16_t base) {
+  platform::PortOut(base + kLcr, platform::PortIn(base + kLcr) | kLcrDlab);
+  platform::PortOut(base + kDll, comPort.savedDll);
+  platform::PortOut(base + kDlm, comPort.savedDlm);
+  platform::PortOut(base + kLcr, comPort.savedLcr);
+  platform::PortOut(base + kIer, comPort.savedIer);
+}
+
+}  // namespace
+
+void ComSetPort(uint8_t port, uint16_t base, uint8_t irq) {
+  if (!ValidPort(port)) return;
+  comPort.portBase[port] = base;
+  comPort.portIrq[port] = irq;
+}
+
+bool ComPresent(uint8_t port) {
+  if (!ValidPort(port) || !ValidIrq(comPort.portIrq[port])) return false;
+  const uint16_t base = comPort.portBase[port];
+  const uint8_t lsr = platform::PortIn(base + kLsr);
+  if ((lsr & kLsrIdle) != kLsrIdle || lsr == kAbsent) return false;
+  return platform::PortIn(base + kIir) <= kIirHighest;
+}
+
+void ComOpen(uint8_t port, double baud, uint8_t wordLength, char parity, uint8_t stopBits,
+             char flow) {
+  if (!ValidPort(port)) return;
+  comPort.portNo = port;
+  parity = Upper(parity);
+  flow = Upper(flow);
+  // A rate below 1 baud (0 from a configuration, say) has no divisor: the port stays shut.
+  if (comPort.portOpen || !ValidIrq(comPort.portIrq[port]) || !(baud >= 1)) return;
+  comPort.rxHead = 1;
+  comPort.rxTail = 1;
+  comPort.rxCount = 0;
+  comPort.txAllowed = true;
+  comPort.rxOpen = true;
+  comPort.picCount = comPort.portIrq[port] < 8 ? 1 : 2;
+  if (flow != 'K' && flow != 'H' && flow != 'S') flow = 'K';
+  comPort.flowHardware = flow == 'H';
+  comPort.flowSoftware = flow == 'S';
+  const uint16_t base = Base();
+  SaveUartState(base);
+  HookInterrupt(comPort.portIrq[port], flow);
+  const uint16_t divisor = Divisor(baud);
+  const uint8_t lcr = LineControl(wordLength, parity, stopBits);
+  ComResetUart();
+  ProgramLine(base, divisor, lcr);
+  platform::PortOut(base + kIer, kIerReceived);
+  platform::PortOut(base + kMcr, kMcrDtrRtsOut2);
+  if (comPort.flowSoftware) ComSendByte(kXon);
+  comPort.portOpen = true;
+}
+
+void ComResetUart() {
+  if (!ComPresent(comPort.portNo)) return;
+  const uint16_t base = Base();
+  for (int i = 0; i < kResetTries && platform::PortIn(base + kLsr) != kLsrIdle; ++i) {
+    platform::PortIn(base + kRbr);
+  }
+  const uint8_t ier = platform::PortIn(base + kIer);
+  platform::PortOut(base + kIer, 0);
+  for (int i = 0; i < kResetTries && platform::PortIn(base + kIir) != kIirNone; ++i) {
+    if ((platform::PortIn(base + kIir) & kIirLineStatus) == kIirLineStatus) {
+      platform::PortIn(base + kLsr);
+      EndOfInterrupt();
+    }
+    if ((platform::PortIn(base + kIir) & kIirReceived) == kIirReceived) {
+      platform::PortIn(base + kRbr);
+      EndOfInterrupt();
+    }
+    if (platform::PortIn(base + kIir) == kIirModemStatus) {
+      platform::PortIn(base + kMsr);
+      EndOfInterrupt();
+    }
+  }
+  platform::PortOut(base + kIer, ier);
+}
+
+void ComReceiveInterrupt() {
+  platform::DisableInterrupts();
+  StoreByte(platform::PortIn(Base() + kRbr));
+  EndOfInterrupt();
+  platform::EnableInterrupts();
+}
+
+void ComReceiveInterruptFlow() {
+  platform::DisableInterrupts();
+  const uint8_t byte = platform::PortIn(Base() + kRbr);
+  if (comPort.flowSoftware && byte == kXoff) {
+    comPort.txAllowed = false;
+  } else if (comPort.flowSoftware && byte == kXon) {
+    comPort.txAllowed = true;
+  } else {
+    StoreByte(byte);
+    if (comPort.rxCount >= kRxHighWater) {
+      if (comPort.flowSoftware) ComSendByte(kXoff);
+      comPort.rxOpen = false;
+    }
+  }
+  EndOfInterrupt();
+  platform::EnableInterrupts();
+}
+
+uint8_t ComReadByte() {
+  platform::DisableInterrupts();
+  uint8_t result = 0;
+  if (comPort.rxCount > 0) {
+    result = comPort.rxBuffer[comPort.rxTail];
+    comPort.rxTail = Advance(comPort.rxTail);
+    --comPort.rxCount;
+  }
+  if (!comPort.rxOpen && comPort.rxCount == 0) {
+    if (comPort.flowSoftware) ComSendByte(kXon);
+    comPort.rxOpen = true;
+  }
+  platform::EnableInterrupts();
+  return result;
+}
+
+// No time limit on the wait: the transmitter always empties, and a port with no UART
+// reads FFh, whose THRE bit is set.
+void ComSendByte(uint8_t byte) {
+  if (!comPort.txAllowed) return;
+  const uint16_t base = Base();
+  while (!(platform::PortIn(base + kLsr) & kLsrThre)) {
+  }
+  platform::PortOut(base + kThr, byte);
+}
+
+uint16_t ComCharsWaiting() {
+  return comPort.rxCount;
+}
+
+bool ComIsOpen() {
+  return comPort.portOpen;
+}
+
+void ComClose() {
+  if (!comPort.portOpen) return;
+  const uint16_t base = Base();
+  platform::PortOut(base + kIer, 0);
+  platform::PortOut(base + kMcr, 0);
+  ComResetUart();
+  RestoreInterrupt();
+  comPort.flowHardware = false;
+  comPort.flowSoftware = false;
+  RestoreUartState(base);
+  platform::EnableInterrupts();
+  ComResetUart();
+  platform::PortOut(base + kMcr, comPort.savedMcr);
+  comPort.portOpen = false;
+}

@@ -1,0 +1,65 @@
+// The program's serial driver for one 8250-family UART on COM1 to COM4. Received bytes
+// come in through the port's interrupt into a 4096-byte ring; bytes go out one at a
+// time as the transmitter takes them. The driver programs the UART and the 8259s
+// through their ports, hooks the line's interrupt vector while open, and puts back
+// everything it changed when it closes. XON/XOFF flow control is built in.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/interrupts.h"
+
+inline constexpr int kComPortCount = 4;
+inline constexpr uint16_t kRxBufferSize = 4096;
+inline constexpr uint16_t kRxHighWater = 4080;  // XOFF from here on
+inline constexpr uint8_t kXon = 0x11;
+inline constexpr uint8_t kXoff = 0x13;
+
+// Indexed 1..15 by IRQ; element 0 is unused.
+inline constexpr std::array<uint8_t, 16> irqVector{0,    0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,
+                                                   0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77};
+// The IRQ's bit in its controller's mask register, indexed 1..15.
+inline constexpr std::array<uint8_t, 16> irqMask{0,    0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80,
+                                                 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
+// LCR's stop-bit code, indexed 1..2 by stop bits.
+inline constexpr std::array<uint8_t, 3> stopBitsCode{0, 0x00, 0x04};
+
+struct ComPort {
+  // Indexed 1..4 by port number; element 0 is unused.
+  std::array<uint16_t, kComPortCount + 1> portBase{0, 0x3F8, 0x2F8, 0x3E8, 0x2E8};
+  std::array<uint8_t, kComPortCount + 1> portIrq{0, 4, 3, 4, 3};
+  uint8_t portNo = 1;  // the port opened last
+  bool portOpen = false;
+  std::array<uint8_t, kRxBufferSize + 1> rxBuffer{};  // 1..4096; element 0 unused
+  uint16_t rxHead = 1;                                // where the interrupt handler writes next
+  uint16_t rxTail = 1;                                // where ComReadByte reads next
+  uint16_t rxCount = 0;
+  bool txAllowed = true;  // false while the other side has sent XOFF
+  bool rxOpen = true;     // false after this side has sent XOFF, until XON
+  bool flowHardware = false;
+  bool flowSoftware = false;
+  uint8_t picCount = 1;  // 2 when the IRQ is on the slave controller
+  // The UART and the controllers as found at open.
+  uint8_t savedLcr = 0, savedMcr = 0, savedIer = 0, savedDll = 0, savedDlm = 0;
+  uint8_t savedMasterMask = 0, savedSlaveMask = 0;
+  platform::InterruptHandler savedVector = nullptr;
+  uint8_t hookedVector = 0;  // the vector the open hooked: the one the close gives back
+};
+extern ComPort comPort;
+
+void ComSetPort(uint8_t port, uint16_t base, uint8_t irq);
+bool ComPresent(uint8_t port);
+void ComOpen(uint8_t port, double baud, uint8_t wordLength, char parity, uint8_t stopBits,
+             char flow);
+void ComClose();
+bool ComIsOpen();
+uint16_t ComCharsWaiting();
+// The oldest waiting byte; 0 when none waits.
+uint8_t ComReadByte();
+void ComSendByte(uint8_t byte);
+
+// Internal to the driver; declared for its tests.
+void ComResetUart();
+void ComReceiveInterrupt();
+void ComReceiveInterruptFlow();

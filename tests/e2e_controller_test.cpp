@@ -1,0 +1,119 @@
+// The built program in tmux against pk232sim: start-up into host mode, received text,
+// the dumb terminal and back, the end with ALT-X, and a controller that misbehaves.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "sim_process.h"
+#include "tmux_session.h"
+
+namespace {
+
+const std::string kTelvara = TELVARA_BINARY;
+
+std::string Frame(const std::string& body) { return "\x01" + body + "\x17"; }
+
+class ControllerEndToEnd : public ::testing::Test {
+ protected:
+  void Start(const std::vector<std::string>& simOptions = {}) {
+    sim = std::make_unique<SimProcess>(simOptions);
+    tmux = std::make_unique<TmuxSession>("cd " + ShellQuote(sim->Dir()) + " && " + kTelvara,
+                                         std::vector<std::string>{"TELVARA_COM1=" + sim->LinkPath(),
+                                                                  "TELVARA_SPEAKER=none"});
+  }
+  // Waits until the program is in host mode and has read the answer to its first
+  // status request (the second request follows that answer).
+  void StartInHostMode() {
+    Start();
+    ASSERT_TRUE(sim->WaitReceived(Frame("OOP") + Frame("OOP"), 30000)) << sim->Received();
+  }
+  std::unique_ptr<SimProcess> sim;
+  std::unique_ptr<TmuxSession> tmux;
+};
+
+TEST_F(ControllerEndToEnd, StartUpSendsTheSpecifiedLinesInOrder) {
+  StartInHostMode();
+  const std::string got = sim->Received();
+  const std::vector<std::string> expected{
+      "*\r",          "restart\r",    "DAY ",          "AWL 8\r",    "par 0\r",
+      "8b on\r",      "EAS ON\r",     "echo off\r",    "Mycall \r",  "Mys \r",
+      "hpoll off\r",  "PTHUFF ON\r",  "ACRR 0\r",      "host on\r",  Frame("OTL"),
+      Frame("OPt"),   Frame("OWON"),  Frame("OOP")};
+  size_t at = 0;
+  for (const std::string& piece : expected) {
+    const size_t found = got.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << "missing in order: " << piece;
+    at = found + piece.size();
+  }
+  const size_t day = got.find("DAY ");
+  EXPECT_EQ(got.substr(day + 14, 1), "\r");
+  EXPECT_TRUE(tmux->WaitForText("PK-232"));
+}
+
+TEST_F(ControllerEndToEnd, ReceivedTextAppearsOnTheBottomRowOfTheReceivePane) {
+  StartInHostMode();
+  sim->Control("connect DL1ABC");
+  ASSERT_TRUE(tmux->WaitFor(
+      [](const std::vector<std::string>& rows) {
+        return rows[16].find("DL1ABC") != std::string::npos ||
+               rows[15].find("DL1ABC") != std::string::npos;
+      },
+      20000));
+}
+
+TEST_F(ControllerEndToEnd, F10LeavesHostModeAndF10ComesBack) {
+  StartInHostMode();
+  tmux->SendKeys({"F10"});
+  ASSERT_TRUE(sim->WaitReceived(Frame("OHON")));
+  ASSERT_TRUE(tmux->WaitForText("Please wait"));
+  const size_t leave = sim->Received().find(Frame("OHON"));
+  ASSERT_TRUE(sim->WaitReceived("\r\r"));
+  EXPECT_NE(sim->Received().find("DAY ", leave), std::string::npos);
+  tmux->SendKeys({"F10"});
+  ASSERT_TRUE(sim->WaitReceived("B\r"));
+  ASSERT_TRUE(tmux->WaitForText("Switching back to HOST mode. Please wait"));
+  const size_t back = sim->Received().find("B\r", leave);
+  ASSERT_TRUE(sim->WaitReceived(Frame("OTC")));
+  const std::string after = sim->Received().substr(back);
+  EXPECT_NE(after.find("host on\r"), std::string::npos);
+  EXPECT_EQ(after.find("AWL 8"), std::string::npos);
+}
+
+TEST_F(ControllerEndToEnd, AltXAndYSendTheLeavingFramesAndEnd) {
+  StartInHostMode();
+  tmux->SendKeys({"M-x"});
+  ASSERT_TRUE(tmux->WaitForText("PLease confirm  Y or N :"));
+  tmux->SendKeys({"y"});
+  ASSERT_TRUE(sim->WaitReceived(Frame("OGG") + Frame("OPA") + Frame("OGG") + Frame("OHON")));
+  ASSERT_TRUE(tmux->WaitFor([&](const std::vector<std::string>&) { return !tmux->Running(); }));
+}
+
+TEST_F(ControllerEndToEnd, SilentControllerOffersQToStop) {
+  Start({"--fault", "silent"});
+  ASSERT_TRUE(tmux->WaitForText("NO RESPONSE from PK-232", 20000));
+  ASSERT_TRUE(tmux->WaitForText("Use ALT-C for configuration or  Q  to stop!", 10000));
+  // A key pressed while the message holds is dropped with it, as every message does.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  tmux->SendKeys({"q"});
+  ASSERT_TRUE(tmux->WaitFor([&](const std::vector<std::string>&) { return !tmux->Running(); }));
+}
+
+TEST_F(ControllerEndToEnd, GarbageCutFramesAndBurstsLeaveTheProgramAnswering) {
+  StartInHostMode();
+  sim->Control("garbage");
+  sim->Control("cut");
+  sim->Control("burst 6000");
+  tmux->SendKeys({"M-x"});
+  ASSERT_TRUE(tmux->WaitForText("PLease confirm  Y or N :", 20000));
+  tmux->SendKeys({"n"});
+  ASSERT_TRUE(tmux->WaitFor(
+      [](const std::vector<std::string>& rows) {
+        return rows[11].find("PLease confirm") == std::string::npos;
+      },
+      10000));
+  EXPECT_TRUE(tmux->Running());
+}
+
+}  // namespace

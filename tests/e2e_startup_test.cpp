@@ -1,0 +1,70 @@
+// The built program in tmux: the banner, a missing serial device, the wake-up lines on
+// a pseudo-terminal with their pauses, and the terminal as it was after SIGTERM.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "pty_peer.h"
+#include "tmux_session.h"
+
+namespace {
+
+const std::string kTelvara = TELVARA_BINARY;
+
+std::string TempDir() {
+  char pattern[] = "/tmp/telvara-e2e-XXXXXX";
+  return mkdtemp(pattern);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(EndToEnd, MissingDeviceShowsTheBannerThenThePortError) {
+  const std::string dir = TempDir();
+  TmuxSession tmux("cd " + ShellQuote(dir) + " && " + kTelvara,
+                   {"TELVARA_COM1=" + dir + "/no-such-device", "TELVARA_SPEAKER=none"});
+  ASSERT_TRUE(tmux.WaitForText("TELVARA program V 1.15"));
+  EXPECT_EQ(ColumnOf(tmux.Screen()[11], "TELVARA program V 1.15"), 25);
+  ASSERT_TRUE(tmux.WaitForText("ERROR: COM1 not installed !", 15000));
+  EXPECT_NE(tmux.Screen()[24].find("****  ERROR: COM1 not installed !  ****"), std::string::npos);
+}
+
+TEST(EndToEnd, WakeUpLinesArriveWithTheirPauses) {
+  const std::string dir = TempDir();
+  PtyPeer pty;
+  TmuxSession tmux("cd " + ShellQuote(dir) + " && " + kTelvara,
+                   {"TELVARA_COM1=" + pty.SlavePath(), "TELVARA_SPEAKER=none"});
+  ASSERT_TRUE(pty.ReadUntil("*\rrestart\r", 20000)) << pty.Text();
+  const size_t star = pty.Text().find("*\rrestart\r");
+  // "*", 20 ms, CR; 245 ms to "r"; then 20 ms per letter.
+  EXPECT_GE(pty.MsBetween(star, star + 1), 19.0);
+  EXPECT_LT(pty.MsBetween(star, star + 1), 80.0);
+  EXPECT_GE(pty.MsBetween(star + 1, star + 2), 244.0);
+  EXPECT_LT(pty.MsBetween(star + 1, star + 2), 330.0);
+  EXPECT_GE(pty.MsBetween(star + 2, star + 3), 19.0);
+  EXPECT_LT(pty.MsBetween(star + 2, star + 3), 80.0);
+  // The terminal screen is drawn meanwhile.
+  EXPECT_TRUE(tmux.WaitForText("Commands & Transmit"));
+  EXPECT_NE(tmux.Screen()[0].find(" Receive "), std::string::npos);
+}
+
+TEST(EndToEnd, SigtermLeavesTheTerminalAsItWasFound) {
+  const std::string dir = TempDir();
+  PtyPeer pty;
+  TmuxSession tmux("cd " + ShellQuote(dir) + " && stty -g > before && sh -c 'echo $$ > pid; exec " +
+                       kTelvara + "'; stty -g > after; echo ended",
+                   {"TELVARA_COM1=" + pty.SlavePath(), "TELVARA_SPEAKER=none"});
+  ASSERT_TRUE(tmux.WaitForText("Commands & Transmit", 15000));
+  ASSERT_EQ(kill(std::stoi(ReadFile(dir + "/pid")), SIGTERM), 0);
+  ASSERT_TRUE(tmux.WaitForText("ended"));
+  EXPECT_EQ(ReadFile(dir + "/after"), ReadFile(dir + "/before"));
+  EXPECT_FALSE(ReadFile(dir + "/before").empty());
+}
+
+}  // namespace

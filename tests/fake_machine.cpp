@@ -1,0 +1,64 @@
+#include "fake_machine.h"
+
+#include <memory>
+
+#include "config/settings.h"
+#include "core/keys.h"
+#include "link/link_state.h"
+#include "link/operating_modes.h"
+#include "link/receive_path.h"
+#include "platform/console.h"
+#include "platform/dos_memory.h"
+#include "platform/interrupts.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/speaker.h"
+#include "platform/wire.h"
+#include "screen/panes.h"
+#include "screen/primitives.h"
+#include "serial/com_port.h"
+
+void ResetMachine() {
+  platform::UseVirtualClock(0);
+  platform::ClearKeyboard();
+  platform::DetachAllWires();
+  platform::ResetInterrupts();
+  platform::SetMonochromeAdapter(false);
+  platform::console = platform::ConsoleState{};
+  platform::TextMode(platform::kModeCo80);
+  platform::RecordSpeaker();
+  settings = Settings{};
+  colours = kColourColours;
+  screen = ScreenState{};
+  panes = PaneState{};
+  keys = KeyState{};
+  comPort = ComPort{};
+  linkStatus = LinkStatus{};
+  hostModeState = HostModeState{};
+  operating = OperatingState{};
+  ResetReceivePath();
+  platform::ResetDosMemory();
+}
+
+std::string RowText(int row, int first, int last) {
+  std::string s;
+  for (int c = first; c <= last; ++c) s += char(platform::VideoCell(c - 1, row - 1).ch);
+  return s;
+}
+
+platform::Cell CellAt(int column, int row) { return platform::VideoCell(column - 1, row - 1); }
+
+void TypeKeys(std::string_view keysTyped) {
+  for (char c : keysTyped) platform::PushKey(uint8_t(c));
+}
+
+void TypeExtendedKey(uint8_t scan) { platform::PushExtendedKey(scan); }
+
+void FakeMachineTest::SetUp() {
+  ResetMachine();
+  auto peer = std::make_unique<TestWire>();
+  wire = peer.get();
+  platform::AttachWire(1, std::move(peer));
+}
+
+void FakeMachineTest::TearDown() { platform::DetachAllWires(); }

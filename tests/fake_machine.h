@@ -1,0 +1,32 @@
+// The fake machine every unit test runs on: the virtual clock, an empty keyboard, a
+// colour adapter in mode 3, a TestWire behind COM1, the speaker recorded, and all of
+// the program's state back at its start values.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/video.h"
+#include "test_wire.h"
+
+// Puts machine and program state back to the start (called by the fixture).
+void ResetMachine();
+
+// The characters of a screen row (1-based), columns first..last (1-based).
+std::string RowText(int row, int first = 1, int last = 80);
+// The cell at absolute 1-based column and row.
+platform::Cell CellAt(int column, int row);
+// Ordinary keys, each as typed.
+void TypeKeys(std::string_view keys);
+// An extended key: 0 and then its scan code.
+void TypeExtendedKey(uint8_t scan);
+
+class FakeMachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  TestWire* wire = nullptr;  // behind COM1, owned by the platform
+};

@@ -1,0 +1,89 @@
+// Bytes and pauses on the wire from the three senders.
+#include <gtest/gtest.h>
+
+#include "config/settings.h"
+#include "fake_machine.h"
+#include "link/host_output.h"
+#include "platform/machine.h"
+#include "serial/com_port.h"
+
+namespace {
+
+class SendersTest : public FakeMachineTest {
+ protected:
+  void SetUp() override {
+    FakeMachineTest::SetUp();
+    ComOpen(1, 9600, 8, 'n', 1, 'K');
+    wire->sent.clear();
+  }
+  std::vector<uint64_t> SendTimes() const {
+    std::vector<uint64_t> t;
+    for (const SentByte& b : wire->sent) t.push_back(b.atMs - start);
+    return t;
+  }
+  uint64_t start = 0;
+};
+
+TEST_F(SendersTest, HostOnLineTakesTwoPausesPerByteAndLineDelayAfterCr) {
+  start = platform::NowMs();
+  SendString("host on\r");
+  EXPECT_EQ(wire->SentText(), "host on\r");
+  EXPECT_EQ(SendTimes(), (std::vector<uint64_t>{0, 20, 40, 60, 80, 100, 120, 140}));
+  EXPECT_EQ(platform::NowMs() - start, 175u);
+}
+
+TEST_F(SendersTest, LineFeedIsNotSentButCostsOneCharDelay) {
+  start = platform::NowMs();
+  SendString("a\nb");
+  EXPECT_EQ(wire->SentText(), "ab");
+  EXPECT_EQ(SendTimes(), (std::vector<uint64_t>{0, 30}));
+  start = platform::NowMs();
+  SendChar(LF);
+  EXPECT_EQ(platform::NowMs(), start);
+  EXPECT_EQ(wire->SentText(), "ab");
+}
+
+TEST_F(SendersTest, ZeroDelaysSendBackToBack) {
+  settings.charDelay = 0;
+  settings.lineDelay = 0;
+  start = platform::NowMs();
+  SendString("AB\rC");
+  EXPECT_EQ(SendTimes(), (std::vector<uint64_t>{0, 0, 0, 0}));
+  EXPECT_EQ(platform::NowMs(), start);
+}
+
+TEST_F(SendersTest, EmptyStringSendsNothingAndTakesNoTime) {
+  start = platform::NowMs();
+  SendString("");
+  EXPECT_TRUE(wire->sent.empty());
+  EXPECT_EQ(platform::NowMs(), start);
+}
+
+TEST_F(SendersTest, TypedCharacterGoesOutAsDataFrameWithItsPauses) {
+  start = platform::NowMs();
+  SendTypedChar('x');
+  EXPECT_EQ(wire->SentText(), std::string("\x01 x\x17"));
+  // SOH, space: 20 ms each; then charDelay, the character, charDelay; then ETB.
+  EXPECT_EQ(SendTimes(), (std::vector<uint64_t>{0, 20, 50, 70}));
+  EXPECT_EQ(platform::NowMs() - start, 90u);
+}
+
+TEST_F(SendersTest, TypedLineFeedGivesTheEmptyDataFrame) {
+  SendTypedChar(LF);
+  EXPECT_EQ(wire->SentText(), std::string("\x01 \x17"));
+}
+
+TEST_F(SendersTest, FramingBytesInBodiesAreEscapedWithDle) {
+  SendTypedChar(ETB);
+  EXPECT_EQ(wire->SentText(), std::string("\x01 \x10\x17\x17"));
+  EXPECT_EQ(std::string(DataFrame(std::string_view("a\x01\x10\x04", 4))),
+            std::string("\x01 a\x10\x01\x10\x10\x04\x17"));
+}
+
+TEST(CommandFrameTest, MnemonicsKeepTheirCase) {
+  EXPECT_EQ(std::string(CommandFrame("Pt")), std::string("\x01OPt\x17"));
+  EXPECT_EQ(std::string(CommandFrame("HON")), std::string("\x01OHON\x17"));
+  EXPECT_EQ(std::string(CommandFrame("PGDL1ABC")), std::string("\x01OPGDL1ABC\x17"));
+}
+
+}  // namespace

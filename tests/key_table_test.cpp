@@ -1,0 +1,133 @@
+// The host key table against real terminfo entries: what xterm, tmux (under TERM=screen
+// and TERM=tmux-256color) and the Linux console send for the program's keys must reach
+// it as the PC keys. The terminal is set up on /dev/null, so no tty is needed.
+#include "platform/key_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#define NCURSES_NOMACROS
+#include <ncurses.h>
+
+namespace {
+
+using namespace platform;
+
+struct Sent {
+  const char* bytes;
+  PcKey key;
+};
+
+// The PC key the table gives for what the terminal sends; none when ncurses would not
+// recognise the string as a key at all.
+class HostTerminal {
+ public:
+  explicit HostTerminal(const char* term) {
+    out_ = std::fopen("/dev/null", "w");
+    in_ = std::fopen("/dev/null", "r");
+    screen_ = newterm(term, out_, in_);
+    if (screen_ == nullptr) return;
+    keypad(stdscr, TRUE);
+    table_ = BuildHostKeyTable();
+  }
+  ~HostTerminal() {
+    if (screen_) {
+      endwin();
+      delscreen(screen_);
+    }
+    std::fclose(out_);
+    std::fclose(in_);
+  }
+  bool Ready() const { return screen_ != nullptr; }
+  std::optional<PcKey> KeyFor(const char* bytes) const {
+    const int code = key_defined(bytes);
+    const auto found = table_.find(code);
+    if (code <= 0 || found == table_.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  FILE* out_ = nullptr;
+  FILE* in_ = nullptr;
+  SCREEN* screen_ = nullptr;
+  HostKeyTable table_;
+};
+
+std::string Printable(const char* bytes) {
+  std::string text;
+  for (const char* p = bytes; *p; ++p) {
+    text += *p == '\033' ? std::string("\\E") : std::string(1, *p);
+  }
+  return text;
+}
+
+void ExpectKeys(const char* term, const std::vector<Sent>& sent) {
+  HostTerminal terminal(term);
+  if (!terminal.Ready()) {
+    ADD_FAILURE() << "no terminfo entry for " << term;
+    return;
+  }
+  for (const Sent& s : sent) {
+    EXPECT_EQ(terminal.KeyFor(s.bytes), s.key) << term << " " << Printable(s.bytes);
+  }
+}
+
+// What xterm sends, and tmux sends to its panes whatever TERM says.
+const std::vector<Sent> kXtermKeys = {
+    {"\033OP", ExtendedKey(59)},      {"\033OQ", ExtendedKey(60)},
+    {"\033[15~", ExtendedKey(63)},    {"\033[21~", ExtendedKey(68)},
+    {"\033[1;3P", ExtendedKey(104)},  {"\033[15;3~", ExtendedKey(108)},
+    {"\033[20;3~", ExtendedKey(112)}, {"\033[21;3~", ExtendedKey(113)},
+    {"\033[1;2P", ExtendedKey(84)},   {"\033[1;5P", ExtendedKey(94)},
+    {"\033[1;5F", ExtendedKey(117)},  {"\033[1;5H", ExtendedKey(119)},
+    {"\033[5;5~", ExtendedKey(132)},  {"\033[6;5~", ExtendedKey(118)},
+    {"\033[1;5D", ExtendedKey(115)},  {"\033[1;5C", ExtendedKey(116)},
+    {"\033[3~", ExtendedKey(83)},     {"\033[2~", ExtendedKey(82)},
+    {"\033[5~", ExtendedKey(73)},     {"\033[6~", ExtendedKey(81)},
+    {"\033OA", ExtendedKey(72)},      {"\033[B", ExtendedKey(80)},
+    {"\033OD", ExtendedKey(75)},      {"\033[C", ExtendedKey(77)},
+    {"\033[Z", ExtendedKey(15)},
+};
+
+TEST(KeyTableTest, Xterm) {
+  std::vector<Sent> sent = kXtermKeys;
+  sent.insert(sent.end(), {{"\033OH", ExtendedKey(71)},
+                           {"\033OF", ExtendedKey(79)},
+                           {"\033OM", OrdinaryKey(0x0D)},
+                           {"\177", OrdinaryKey(0x08)}});
+  ExpectKeys("xterm", sent);
+}
+
+TEST(KeyTableTest, TmuxUnderTermScreen) {
+  std::vector<Sent> sent = kXtermKeys;
+  sent.insert(sent.end(), {{"\033[1~", ExtendedKey(71)}, {"\033[4~", ExtendedKey(79)}});
+  ExpectKeys("screen", sent);
+}
+
+TEST(KeyTableTest, TmuxUnderTermTmux256Color) {
+  std::vector<Sent> sent = kXtermKeys;
+  sent.insert(sent.end(), {{"\033[1~", ExtendedKey(71)}, {"\033[4~", ExtendedKey(79)}});
+  ExpectKeys("tmux-256color", sent);
+}
+
+TEST(KeyTableTest, LinuxConsole) {
+  ExpectKeys("linux", {
+                          {"\033[[A", ExtendedKey(59)},
+                          {"\033[[E", ExtendedKey(63)},
+                          {"\033[17~", ExtendedKey(64)},
+                          {"\033[21~", ExtendedKey(68)},
+                          {"\033[1~", ExtendedKey(71)},
+                          {"\033[4~", ExtendedKey(79)},
+                          {"\033[3~", ExtendedKey(83)},
+                          {"\033[A", ExtendedKey(72)},
+                      });
+  // The console's Shift+F3 is its kf13, which is not xterm's Shift+F1.
+  HostTerminal linux("linux");
+  ASSERT_TRUE(linux.Ready());
+  EXPECT_EQ(linux.KeyFor("\033[25~"), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Typed keys through the main loop's passes: what the controller receives and what
+// the transmit pane shows.
+#include <gtest/gtest.h>
+
+#include "config/settings.h"
+#include "core/keys.h"
+#include "core/main_loop.h"
+#include "fake_machine.h"
+#include "link/link_state.h"
+#include "platform/console.h"
+#include "screen/panes.h"
+#include "serial/com_port.h"
+
+namespace {
+
+class MainLoopTest : public FakeMachineTest {
+ protected:
+  void SetUp() override {
+    FakeMachineTest::SetUp();
+    ComOpen(1, 9600, 8, 'n', 1, 'K');
+    DrawTerminalScreen();
+    linkStatus.linkState = 'S';
+    wire->sent.clear();
+  }
+  void Passes(int n) {
+    for (int i = 0; i < n; ++i) RunPass();
+  }
+};
+
+TEST_F(MainLoopTest, ReturnInStandbySendsTheBareCrAndTheLineFeedSendsNothing) {
+  TypeKeys("ab\r");
+  Passes(4);
+  EXPECT_EQ(wire->SentText(), "ab\r");
+  EXPECT_EQ(RowText(19, 2, 4), "ab ");
+  EXPECT_EQ(CellAt(2, 19).attr, colours.transmitColour);
+  EXPECT_EQ(panes.transmitCursor.column, 2);
+  EXPECT_EQ(panes.transmitCursor.row, 20);
+  EXPECT_EQ(keys.pendingCount, 0);
+}
+
+TEST_F(MainLoopTest, ReturnWhileConnectedSendsDataFramesAndTheEmptyFrame) {
+  for (LinkState state : {'K', 'U'}) {
+    wire->sent.clear();
+    linkStatus.linkState = state;
+    TypeKeys("a\r");
+    Passes(3);
+    EXPECT_EQ(wire->SentText(), std::string("\x01 a\x17\x01 \r\x17\x01 \x17")) << state;
+  }
+}
+
+TEST_F(MainLoopTest, TypedCharactersGoOutBareInEveryOtherState) {
+  for (LinkState state : {'S', 'L', 'C', '\0'}) {
+    wire->sent.clear();
+    linkStatus.linkState = state;
+    TypeKeys("q");
+    Passes(1);
+    EXPECT_EQ(wire->SentText(), "q") << int(state);
+  }
+}
+
+TEST_F(MainLoopTest, BackspaceIsSentAndErasesTheEcho) {
+  TypeKeys("ab\b");
+  Passes(3);
+  EXPECT_EQ(wire->SentText(), "ab\b");
+  EXPECT_EQ(RowText(19, 2, 4), "a  ");
+  EXPECT_EQ(panes.transmitCursor.column, 3);
+}
+
+TEST_F(MainLoopTest, SpaceFromColumn67BreaksTheLineThroughThePendingKeys) {
+  TypeKeys(std::string(65, 'x'));
+  Passes(65);
+  ASSERT_EQ(panes.transmitCursor.column, 67);
+  TypeKeys(" ");
+  Passes(3);
+  EXPECT_EQ(wire->SentText(), std::string(65, 'x') + " \r");
+  EXPECT_EQ(panes.transmitCursor.column, 2);
+  EXPECT_EQ(panes.transmitCursor.row, 20);
+  EXPECT_EQ(RowText(19, 66, 68), "x  ");
+}
+
+TEST_F(MainLoopTest, AltRClearsTheReceivePane) {
+  platform::console.textAttr = colours.receiveColour;
+  PaneWriteChar('Z');
+  TypeExtendedKey(19);
+  Passes(1);
+  EXPECT_EQ(RowText(17, 2, 3), "  ");
+  EXPECT_EQ(panes.receiveCursor.column, 2);
+  EXPECT_EQ(panes.receiveCursor.row, 17);
+}
+
+TEST_F(MainLoopTest, AltTClearsTheTransmitPaneAndSendsTc) {
+  TypeKeys("ab");
+  Passes(2);
+  wire->sent.clear();
+  TypeExtendedKey(20);
+  Passes(1);
+  EXPECT_EQ(RowText(19, 2, 3), "  ");
+  EXPECT_EQ(wire->SentText(), std::string("\x01OTC\x17"));
+}
+
+TEST_F(MainLoopTest, ExitDeclinedRestoresTheScreen) {
+  const std::string row12 = RowText(12);
+  TypeKeys("n");
+  ConfirmExit();
+  EXPECT_EQ(RowText(12), row12);
+  EXPECT_EQ(keys.keyChar, 'n');
+}
+
+TEST_F(MainLoopTest, PendingKeyStackDropsPushesBeyondTen) {
+  for (int i = 0; i < 12; ++i) PushPendingKey(uint8_t('0' + i));
+  EXPECT_EQ(keys.pendingCount, 10);
+  EXPECT_EQ(keys.pendingKeys[10], '9');
+}
+
+}  // namespace

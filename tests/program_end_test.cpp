@@ -1,0 +1,68 @@
+// The orderly end: the leaving frames the controller receives, in order, for each way
+// the controller is addressed. The end runs in a child process (it ends the program);
+// a last platform clean-up reports the bytes sent on stderr.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "config/settings.h"
+#include "core/main_loop.h"
+#include "core/program_end.h"
+#include "fake_machine.h"
+#include "link/link_state.h"
+#include "platform/exit.h"
+#include "serial/com_port.h"
+
+namespace {
+
+TestWire* endWire = nullptr;
+
+void ReportSentBytes() {
+  std::string visible;
+  for (char c : endWire->SentText()) {
+    visible += (uint8_t(c) < 32) ? "<" + std::to_string(int(c)) + ">" : std::string(1, c);
+  }
+  std::fprintf(stderr, "SENT[%s]\n", visible.c_str());
+}
+
+class ProgramEndTest : public FakeMachineTest {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FakeMachineTest::SetUp();
+    ComOpen(1, 9600, 8, 'n', 1, 'K');
+    wire->sent.clear();
+    endWire = wire;
+  }
+  void EndWithY() {
+    platform::AddPlatformCleanup(ReportSentBytes);
+    TypeKeys("y");
+    ConfirmExit();
+  }
+};
+
+TEST_F(ProgramEndTest, HostModeWithMaildropOffSendsGgPaGgHon) {
+  EXPECT_EXIT(EndWithY(), ::testing::ExitedWithCode(0),
+              "SENT\\[<1>OGG<23><1>OPA<23><1>OGG<23><1>OHON<23>\\]");
+}
+
+TEST_F(ProgramEndTest, HostModeWithMaildropOnLeavesPaOut) {
+  linkStatus.maildropOn = true;
+  EXPECT_EXIT(EndWithY(), ::testing::ExitedWithCode(0),
+              "SENT\\[<1>OGG<23><1>OGG<23><1>OHON<23>\\]");
+}
+
+TEST_F(ProgramEndTest, DumbTerminalSendsOnlyThePaLine) {
+  hostModeState.dumbTerminal = true;
+  EXPECT_EXIT(EndWithY(), ::testing::ExitedWithCode(0), "SENT\\[PA <13>\\]");
+  linkStatus.maildropOn = true;
+  EXPECT_EXIT(EndWithY(), ::testing::ExitedWithCode(0), "SENT\\[\\]");
+}
+
+TEST_F(ProgramEndTest, MaildropCheckEndsWithBThenPa) {
+  hostModeState.dumbTerminal = true;
+  hostModeState.maildropCheck = true;
+  EXPECT_EXIT(EndWithY(), ::testing::ExitedWithCode(0), "SENT\\[B<13>PA <13>\\]");
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Frames from the controller through the receive path: what the panes show, which
+// alerts sound, and the state the status answers leave.
+#include <gtest/gtest.h>
+
+#include "config/settings.h"
+#include "fake_machine.h"
+#include "link/link_state.h"
+#include "link/receive_path.h"
+#include "link/status_decoder.h"
+#include "platform/machine.h"
+#include "platform/speaker.h"
+#include "platform/timer.h"
+#include "screen/panes.h"
+#include "serial/com_port.h"
+
+namespace {
+
+class ReceivePathTest : public FakeMachineTest {
+ protected:
+  void SetUp() override {
+    FakeMachineTest::SetUp();
+    ComOpen(1, 9600, 8, 'n', 1, 'K');
+    DrawTerminalScreen();
+    wire->sent.clear();
+  }
+  // Bytes from the controller, then the frame reader as the main loop runs it.
+  void Receive(std::string_view bytes) {
+    wire->DeliverNow(bytes);
+    platform::Delay(1);
+    ReadHostFrames();
+  }
+  static std::string Frame(char control, std::string_view body) {
+    return std::string("\x01") + control + std::string(body) + "\x17";
+  }
+  size_t Tones() const {
+    size_t n = 0;
+    for (const platform::SpeakerEvent& e : platform::SpeakerRecord()) n += e.frequencyHz != 0;
+    return n;
+  }
+};
+
+TEST_F(ReceivePathTest, StatusAnswersSetModeLinkStateArqTextAndDirection) {
+  struct Case {
+    const char* body;
+    LinkState before;
+    bool connectSeen;
+    ModeFamily family;
+    LinkState after;
+    const char* statusText;
+    bool sending;
+  };
+  const Case cases[] = {
+      {"OPPN2S", 'S', false, 'P', 'L', " OVER ", true},
+      {"OPPD4R", 'S', false, 'P', 'U', " TRAF.", false},
+      {"OPPG1R", 'S', false, 'P', 'C', " PHAS.", false},
+      {"OPPG4R", 'C', true, 'P', 'K', " TRAF.", false},
+      {"OPAL3R", 'S', false, 'A', 'L', " IDLE ", false},
+      {"OPFE5S", 'S', false, 'A', 'U', " ERR. ", true},
+      {"OPAC6R", 'S', false, 'A', 'C', " REQ. ", false},
+      {"OPAM0R", 'S', false, 'A', 'S', "      ", false},
+      {"OPXY9R", 'L', false, 0, 'L', "", false},
+  };
+  for (const Case& c : cases) {
+    linkStatus = LinkStatus{};
+    linkStatus.linkState = c.before;
+    linkStatus.connectSeen = c.connectSeen;
+    Receive(Frame('O', c.body));
+    EXPECT_EQ(linkStatus.modeFamily, c.family) << c.body;
+    EXPECT_EQ(linkStatus.linkState, c.after) << c.body;
+    EXPECT_EQ(linkStatus.statusText, c.statusText) << c.body;
+    EXPECT_EQ(linkStatus.sending, c.sending) << c.body;
+  }
+}
+
+TEST_F(ReceivePathTest, FirstStandbyStatusPlaysPppAndLaterOnesAreSilent) {
+  Receive(Frame('O', "OPPt0R"));
+  EXPECT_EQ(linkStatus.linkState, 'S');
+  EXPECT_EQ(Tones(), 3u);
+  Receive(Frame('O', "OPPt0R"));
+  EXPECT_EQ(Tones(), 3u);
+}
+
+TEST_F(ReceivePathTest, IdleDigitWhileCallingMeansConnectedFromTheNextStatus) {
+  linkStatus.linkState = 'C';
+  Receive(Frame('O', "OPPG3R"));
+  EXPECT_EQ(linkStatus.linkState, 'C');
+  EXPECT_TRUE(linkStatus.connectSeen);
+  Receive(Frame('O', "OPPG3R"));
+  EXPECT_EQ(linkStatus.linkState, 'K');
+}
+
+TEST_F(ReceivePathTest, ShortAnswersAreNotDecoded) {
+  linkStatus.linkState = 'L';
+  Receive(Frame('O', "OPPt"));
+  Receive(Frame('O', "TLN"));
+  EXPECT_EQ(linkStatus.linkState, 'L');
+  EXPECT_EQ(linkStatus.modeFamily, 0);
+  EXPECT_FALSE(linkStatus.maildropOn);
+}
+
+TEST_F(ReceivePathTest, MaildropOnAnswerPlaysMThenD) {
+  Receive(Frame('O', "TLY"));
+  EXPECT_TRUE(linkStatus.maildropOn);
+  // "SS" then, 100 ms later, "SPP": five tones.
+  EXPECT_EQ(Tones(), 5u);
+}
+
+TEST_F(ReceivePathTest, ConnectMessageNamesThePartnerWithoutTheLineEnd) {
+  Receive(Frame('P', "*** CONNECTED to DL1ABC\r"));
+  EXPECT_EQ(linkStatus.partnerCall, "DL1ABC");
+  EXPECT_TRUE(linkStatus.connectSeen);
+  EXPECT_EQ(Tones(), 4u);  // "SPSP"
+  linkStatus.linkState = 'K';
+  Receive(Frame('P', "*** DISCONNECTED: DL1ABC\r"));
+  EXPECT_EQ(linkStatus.linkState, 'S');
+}
+
+TEST_F(ReceivePathTest, TextFramesShowInTheReceivePaneInTheirColours) {
+  Receive(Frame('0', "Hello") + Frame('/', "World"));
+  EXPECT_EQ(RowText(17, 2, 11), "HelloWorld");
+  EXPECT_EQ(CellAt(2, 17).attr, colours.receiveColour);
+  EXPECT_EQ(CellAt(7, 17).attr, colours.delayedTextColour);
+}
+
+TEST_F(ReceivePathTest, ControllerLineEndsBecomeOneNewLine) {
+  Receive(Frame('0', "one\r\ntwo"));
+  EXPECT_EQ(RowText(16, 2, 4), "one");
+  EXPECT_EQ(RowText(17, 2, 4), "two");
+}
+
+TEST_F(ReceivePathTest, BackspaceErasesInPactorAndIsIgnoredInAmtor) {
+  linkStatus.modeFamily = 'P';
+  Receive(Frame('0', "ab\b"));
+  EXPECT_EQ(RowText(17, 2, 3), "a ");
+  ClearReceivePane();
+  linkStatus.modeFamily = 'A';
+  Receive(Frame('0', "ab\b"));
+  EXPECT_EQ(RowText(17, 2, 3), "ab");
+}
+
+TEST_F(ReceivePathTest, UnderscoreMessagesShowInTheTransmitPaneExceptAcknowledgements) {
+  Receive(Frame('_', "XX\n"));
+  EXPECT_EQ(RowText(19, 2, 4), "   ");
+  Receive(Frame('_', "HELLO"));
+  EXPECT_EQ(RowText(19, 2, 6), "HELLO");
+}
+
+TEST_F(ReceivePathTest, EscapedFramingBytesStayInsideTheBody) {
+  Receive(std::string("\x01" "0a\x10\x17" "b\x17"));
+  EXPECT_EQ(RowText(17, 2, 3), "ab");
+  EXPECT_FALSE(RxDataWaiting());
+}
+
+TEST_F(ReceivePathTest, GarbageBetweenFramesIsDropped) {
+  Receive(std::string("zz\x17") + Frame('0', "ok"));
+  EXPECT_EQ(RowText(17, 2, 4), "ok ");
+}
+
+TEST_F(ReceivePathTest, FrameCutShortIsGivenUpAfterTheTimeLimit) {
+  const uint64_t start = platform::NowMs();
+  Receive("\x01" "0abc");
+  EXPECT_EQ(RowText(17, 2, 4), "abc");
+  EXPECT_GE(platform::NowMs() - start, 200u);
+  EXPECT_LT(platform::NowMs() - start, 400u);
+  Receive(Frame('0', "d"));
+  EXPECT_EQ(RowText(17, 2, 5), "abcd");
+}
+
+TEST_F(ReceivePathTest, NewFrameHeadEndsAFrameCutShort) {
+  Receive(std::string("\x01" "0ab") + Frame('O', "OPPN2S"));
+  EXPECT_EQ(RowText(17, 2, 4), "ab ");
+  EXPECT_EQ(linkStatus.linkState, 'L');
+}
+
+TEST_F(ReceivePathTest, StatusPollSendsOpUnlessInputWaits) {
+  StatusPoll();
+  EXPECT_EQ(wire->SentText(), std::string("\x01OOP\x17"));
+  wire->sent.clear();
+  wire->DeliverNow("x");
+  platform::Delay(1);
+  StatusPoll();
+  EXPECT_TRUE(wire->sent.empty());
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "sim_process.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+SimProcess::SimProcess(const std::vector<std::string>& options) {
+  char pattern[] = "/tmp/telvara-sim-XXXXXX";
+  dir_ = mkdtemp(pattern);
+  std::vector<std::string> args{PK232SIM_BINARY, "--link", LinkPath(), "--transcript",
+                                dir_ + "/transcript.txt", "--control", dir_ + "/control"};
+  args.insert(args.end(), options.begin(), options.end());
+  pid_ = fork();
+  if (pid_ == 0) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  for (int i = 0; i < 100 && access(LinkPath().c_str(), F_OK) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (access(LinkPath().c_str(), F_OK) != 0) throw std::runtime_error("pk232sim did not start");
+}
+
+SimProcess::~SimProcess() {
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+std::string SimProcess::Received() const {
+  std::ifstream in(dir_ + "/transcript.txt");
+  std::string line, bytes;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string time, kind, hex;
+    fields >> time >> kind >> hex;
+    if (kind == "RX") bytes += char(std::stoi(hex, nullptr, 16));
+  }
+  return bytes;
+}
+
+bool SimProcess::WaitReceived(const std::string& needle, int timeoutMs) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (Received().find(needle) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void SimProcess::Control(const std::string& line) const {
+  std::ofstream out(dir_ + "/control");
+  out << line << "\n";
+}

@@ -1,0 +1,29 @@
+// pk232sim as a child process on a pseudo-terminal of its own, with its transcript and
+// control channel in a temporary folder.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class SimProcess {
+ public:
+  explicit SimProcess(const std::vector<std::string>& options = {});
+  ~SimProcess();
+  SimProcess(const SimProcess&) = delete;
+  SimProcess& operator=(const SimProcess&) = delete;
+
+  const std::string& Dir() const { return dir_; }
+  std::string LinkPath() const { return dir_ + "/pk232"; }
+  // Every byte the stand-in received, in order.
+  std::string Received() const;
+  // Waits until the received bytes contain needle.
+  bool WaitReceived(const std::string& needle, int timeoutMs = 15000) const;
+  // A line on the control channel ("connect DL1ABC", "burst 5000", ...).
+  void Control(const std::string& line) const;
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+};

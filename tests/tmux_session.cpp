@@ -1,0 +1,108 @@
+#include "tmux_session.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+std::string Run(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("popen failed: " + command);
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+  pclose(pipe);
+  return out;
+}
+
+}  // namespace
+
+int ColumnOf(const std::string& row, const std::string& text) {
+  const size_t at = row.find(text);
+  if (at == std::string::npos) return 0;
+  int column = 1;
+  for (size_t i = 0; i < at; ++i) column += (uint8_t(row[i]) & 0xC0) != 0x80;
+  return column;
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+TmuxSession::TmuxSession(const std::string& command, const std::vector<std::string>& env,
+                         int width, int height)
+    : width_(width) {
+  static std::atomic<int> counter{0};
+  socket_ = "telvara-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  std::string envText;
+  for (const std::string& e : env) envText += ShellQuote(e) + " ";
+  Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
+       std::to_string(height) + " " +
+       ShellQuote("env " + envText + "sh -c " + ShellQuote(command)));
+  Tmux("set-option -g remain-on-exit on");
+}
+
+TmuxSession::~TmuxSession() { Tmux("kill-server"); }
+
+std::string TmuxSession::Tmux(const std::string& args) const {
+  return Run("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+}
+
+std::vector<std::string> TmuxSession::Screen() const {
+  std::vector<std::string> rows;
+  std::istringstream in(Tmux("capture-pane -p"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (int(line.size()) < width_) line.resize(width_, ' ');
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+std::string TmuxSession::ScreenWithAttributes() const { return Tmux("capture-pane -p -e"); }
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keys) const {
+  std::string args;
+  for (const std::string& k : keys) args += " " + ShellQuote(k);
+  Tmux("send-keys" + args);
+}
+
+bool TmuxSession::WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
+                          int timeoutMs) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (ready(Screen())) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return ready(Screen());
+}
+
+bool TmuxSession::WaitForText(const std::string& text, int timeoutMs) const {
+  return WaitFor(
+      [&](const std::vector<std::string>& rows) {
+        for (const std::string& r : rows) {
+          if (r.find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      timeoutMs);
+}
+
+bool TmuxSession::Running() const {
+  return Tmux("display-message -p '#{pane_dead}'").rfind("0", 0) == 0;
+}
+
+int TmuxSession::PanePid() const {
+  return std::atoi(Tmux("display-message -p '#{pane_pid}'").c_str());
+}

@@ -1,0 +1,265 @@
+// The Linux tty wire against real pseudo-terminals: the line settings the device gets,
+// bytes both ways, the UUCP lock and exclusive use, and a device that hangs up and
+// comes back.
+#include "platform/tty_wire.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "fake_machine.h"
+#include "platform/ports.h"
+#include "platform/timer.h"
+
+namespace {
+
+using platform::LineSettings;
+using platform::TtyWire;
+
+struct Pty {
+  Pty() {
+    char name[256];
+    if (openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
+  }
+  ~Pty() {
+    CloseMaster();
+    if (slave >= 0) close(slave);
+  }
+  void CloseMaster() {
+    if (master >= 0) close(master);
+    master = -1;
+  }
+  std::string ReadMaster() {
+    char buf[64];
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 1000) <= 0) return {};
+    const ssize_t n = read(master, buf, sizeof buf);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+  }
+  int master = -1, slave = -1;
+  std::string path;
+};
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string HdbPid(int pid) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%10d\n", pid);
+  return text;
+}
+
+// Waits (boundedly) for the descriptor to report, and lets the source service it.
+void Gather(platform::EventSource& source) {
+  pollfd p{source.PollFd(), POLLIN, 0};
+  if (poll(&p, 1, 1000) > 0) source.Service(p.revents);
+}
+
+class TtyWireTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(pty.path.empty());
+    char folder[] = "/tmp/telvara-lock-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    lockDir = folder;
+    lockPath = lockDir + "/LCK.." + pty.path.substr(pty.path.rfind('/') + 1);
+  }
+  void TearDown() override { std::filesystem::remove_all(lockDir); }
+  void WriteLock(const std::string& text) { std::ofstream(lockPath) << text; }
+
+  Pty pty;
+  std::string lockDir, lockPath;
+};
+
+TEST_F(TtyWireTest, OpenLocksAndCloseRestores) {
+  termios found{};
+  tcgetattr(pty.slave, &found);
+  TtyWire wire("COM2", pty.path, lockDir);
+  ASSERT_TRUE(wire.Open()) << wire.Notice();
+  EXPECT_EQ(FileText(lockPath), HdbPid(getpid()));
+  termios raw{};
+  tcgetattr(pty.slave, &raw);
+  EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO));
+  EXPECT_TRUE(raw.c_cflag & CLOCAL);
+
+  wire.Close();
+  EXPECT_FALSE(std::filesystem::exists(lockPath));
+  termios after{};
+  tcgetattr(pty.slave, &after);
+  EXPECT_EQ(after.c_iflag, found.c_iflag);
+  EXPECT_EQ(after.c_oflag, found.c_oflag);
+  EXPECT_EQ(after.c_cflag, found.c_cflag);
+  EXPECT_EQ(after.c_lflag, found.c_lflag);
+}
+
+struct FramingCase {
+  LineSettings line;
+  tcflag_t flags;  // of CSIZE | PARENB | PARODD | CMSPAR | CSTOPB
+};
+
+TEST(TtyFramingTest, LineSettingsBecomeRawTermios) {
+  const FramingCase cases[] = {
+      {{9600, 7, 'E', 2}, CS7 | PARENB | CSTOPB},
+      {{9600, 8, 'O', 1}, CS8 | PARENB | PARODD},
+      {{9600, 5, 'N', 1}, CS5},
+      {{9600, 6, 'M', 1}, CS6 | PARENB | PARODD | CMSPAR},
+      {{9600, 8, 'S', 2}, CS8 | PARENB | CMSPAR | CSTOPB},
+  };
+  for (const FramingCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.line.dataBits) << c.line.parity);
+    termios t{};
+    t.c_cflag = CRTSCTS | PARENB | CS8;
+    t.c_iflag = IXON | IXOFF | ICRNL;
+    t.c_lflag = ICANON | ECHO;
+    platform::ApplyFraming(t, c.line);
+    EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB), c.flags);
+    EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD | CRTSCTS), tcflag_t(CLOCAL | CREAD));
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL), 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+  }
+}
+
+struct RateCase {
+  LineSettings line;
+  speed_t speed;
+};
+
+// A pseudo-terminal keeps the rate and the stop bits it is given (it forces CS8 and
+// no parity, hence the table above).
+TEST_F(TtyWireTest, RateAndStopBitsReachTheDevice) {
+  const RateCase cases[] = {
+      {{9600, 8, 'N', 2}, B9600},
+      {{115200, 8, 'N', 1}, B115200},
+      {{110, 8, 'N', 1}, B110},
+      {{7200, 8, 'N', 1}, CBAUDEX},  // CBAUDEX alone is BOTHER: any rate
+  };
+  TtyWire wire("COM2", pty.path, lockDir);
+  ASSERT_TRUE(wire.Open()) << wire.Notice();
+  for (const RateCase& c : cases) {
+    SCOPED_TRACE(c.line.baud);
+    wire.SetLine(c.line);
+    termios t{};
+    tcgetattr(pty.slave, &t);
+    EXPECT_EQ(t.c_cflag & CBAUD, c.speed);
+    EXPECT_EQ(bool(t.c_cflag & CSTOPB), c.line.stopBits == 2);
+  }
+}
+
+TEST_F(TtyWireTest, BytesBothWays) {
+  TtyWire wire("COM2", pty.path, lockDir);
+  ASSERT_TRUE(wire.Open()) << wire.Notice();
+  wire.SetModemLines(true, true);  // a pseudo-terminal has none: tolerated
+  const platform::ModemInputs in = wire.ReadModemInputs();
+  EXPECT_TRUE(in.cts && in.dsr && in.dcd);
+  wire.Send('O');
+  wire.Send('P');
+  EXPECT_EQ(pty.ReadMaster(), "OP");
+  ASSERT_EQ(write(pty.master, "xy", 2), 2);
+  Gather(wire);
+  std::string got;
+  for (uint8_t b; wire.Receive(b);) got += char(b);
+  EXPECT_EQ(got, "xy");
+}
+
+TEST_F(TtyWireTest, StaleLocksAreTakenOver) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  for (const std::string& stale : {HdbPid(child), std::string("garbage\n"), std::string()}) {
+    SCOPED_TRACE(stale);
+    WriteLock(stale);
+    TtyWire wire("COM2", pty.path, lockDir);
+    ASSERT_TRUE(wire.Open()) << wire.Notice();
+    EXPECT_EQ(FileText(lockPath), HdbPid(getpid()));
+  }
+}
+
+TEST_F(TtyWireTest, BusyDevicesAreRefusedWithANotice) {
+  char device[PATH_MAX];
+  ASSERT_NE(realpath(pty.path.c_str(), device), nullptr);
+  WriteLock(HdbPid(1));
+  TtyWire locked("COM2", pty.path, lockDir);
+  EXPECT_FALSE(locked.Open());
+  EXPECT_EQ(locked.Notice(), "COM2: " + std::string(device) + " is locked by process 1");
+  EXPECT_EQ(FileText(lockPath), HdbPid(1)) << "another's lock is left alone";
+
+  std::filesystem::remove(lockPath);
+  const int other = open(pty.path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  TtyWire taken("COM2", pty.path, lockDir);
+  EXPECT_FALSE(taken.Open());
+  EXPECT_EQ(taken.Notice(),
+            "COM2: " + std::string(device) + " is in exclusive use by another program");
+  EXPECT_FALSE(std::filesystem::exists(lockPath)) << "the refused open leaves no lock";
+  close(other);
+}
+
+TEST_F(TtyWireTest, MissingDeviceIsQuietlyAbsentAndMissingLockFolderPassedOver) {
+  TtyWire missing("COM3", "/dev/telvara-no-such-tty", lockDir);
+  EXPECT_FALSE(missing.Open());
+  EXPECT_EQ(missing.Notice(), "");
+  TtyWire noLocks("COM2", pty.path, lockDir + "/no-such-folder");
+  EXPECT_TRUE(noLocks.Open()) << noLocks.Notice();
+}
+
+// The port behind a symlink (as /dev/serial/by-id names are) on the machine: the
+// device hangs up, the port reads absent and is no longer polled, and a device that
+// appears under the name again is found.
+class TtyHangupTest : public FakeMachineTest {
+ protected:
+  void TearDown() override {
+    FakeMachineTest::TearDown();
+    std::filesystem::remove_all(folder);
+  }
+  void Link(const Pty& target) {
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(target.path, link);
+  }
+  std::string folder = [] {
+    char name[] = "/tmp/telvara-tty-XXXXXX";
+    return std::string(mkdtemp(name));
+  }();
+  std::string link = folder + "/usb-serial-by-id";
+};
+
+TEST_F(TtyHangupTest, HangupMakesThePortAbsentUntilTheDeviceReturns) {
+  auto first = std::make_unique<Pty>();
+  Link(*first);
+  platform::AttachWire(2, std::make_unique<TtyWire>("COM2", link, folder));
+  platform::Wire* tty = platform::AttachedWire(2);
+  ASSERT_EQ(platform::PortIn(0x2FD), 0x60) << platform::TakeWireNotice(2);
+
+  first->CloseMaster();
+  Gather(*tty);
+  EXPECT_FALSE(tty->IsOpen());
+  EXPECT_EQ(tty->PollFd(), -1) << "nothing left to poll: no spinning on the hangup";
+  EXPECT_EQ(platform::PortIn(0x2FD), 0xFF);
+
+  Pty second;
+  Link(second);
+  EXPECT_EQ(platform::PortIn(0x2FD), 0xFF);
+  platform::Delay(1000);
+  EXPECT_EQ(platform::PortIn(0x2FD), 0x60);
+  ASSERT_EQ(write(second.master, "k", 1), 1);
+  Gather(*tty);
+  platform::Delay(1);
+  EXPECT_EQ(platform::PortIn(0x2FD) & 0x01, 0x01) << "data ready from the new device";
+  EXPECT_EQ(platform::PortIn(0x2F8), 'k');
+}
+
+}  // namespace

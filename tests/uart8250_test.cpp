@@ -1,0 +1,156 @@
+// The 8250 model poked register by register, with a test peer on its wire, and the
+// COM slots as the ports decode them.
+#include "platform/uart8250.h"
+
+#include <memory>
+
+#include "fake_machine.h"
+#include "platform/ports.h"
+#include "platform/timer.h"
+
+namespace {
+
+using namespace platform::uart;
+
+int linesChanged = 0;
+void CountLineChange(int) {
+  ++linesChanged;
+}
+
+// A peer whose modem inputs the test sets.
+class ModemWire : public TestWire {
+ public:
+  platform::ModemInputs inputs;
+  platform::ModemInputs ReadModemInputs() override { return inputs; }
+};
+
+class Uart8250Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::UseVirtualClock(0);
+    wire.Open();
+    uart.SetWire(&wire);
+    uart.WireOpened();
+  }
+  void SetDivisor(uint16_t divisor, uint8_t lcr) {
+    uart.Write(kLcr, kLcrDlab);
+    uart.Write(kDll, uint8_t(divisor));
+    uart.Write(kDlm, uint8_t(divisor >> 8));
+    uart.Write(kLcr, lcr);
+  }
+
+  ModemWire wire;
+  platform::Uart8250 uart{4, &CountLineChange};
+};
+
+TEST_F(Uart8250Test, DivisorLatchReachesTheWireWhenClosed) {
+  wire.line = {};
+  uart.Write(kLcr, kLcrDlab | 0x1E);
+  uart.Write(kDll, 0x10);
+  uart.Write(kDlm, 0x00);
+  EXPECT_EQ(uart.Read(kDll), 0x10);
+  EXPECT_EQ(uart.Read(kDlm), 0x00);
+  EXPECT_EQ(wire.line, platform::LineSettings{}) << "not while the latch is open";
+  uart.Write(kLcr, 0x1E);
+  EXPECT_EQ(wire.line, (platform::LineSettings{7200, 7, 'E', 2}));
+  uart.Write(kIer, 0x01);
+  EXPECT_EQ(uart.Read(kIer), 0x01) << "offset 1 is IER again";
+}
+
+struct LcrCase {
+  uint8_t lcr;
+  platform::LineSettings line;
+};
+
+TEST_F(Uart8250Test, LineControlDecodes) {
+  const LcrCase cases[] = {
+      {0x03, {9600, 8, 'N', 1}}, {0x1A, {9600, 7, 'E', 1}}, {0x0A, {9600, 7, 'O', 1}},
+      {0x2B, {9600, 8, 'M', 1}}, {0x3B, {9600, 8, 'S', 1}}, {0x04, {9600, 5, 'N', 2}},
+  };
+  for (const LcrCase& c : cases) {
+    SCOPED_TRACE(int(c.lcr));
+    SetDivisor(12, c.lcr);
+    EXPECT_EQ(wire.line, c.line);
+  }
+  SetDivisor(1047, 0x03);
+  EXPECT_EQ(wire.line.baud, 110u);
+}
+
+TEST_F(Uart8250Test, InterruptIdentificationByPriority) {
+  uart.Write(kMcr, kMcrOut2);
+  uart.Write(kIer, kIerRdi | kIerThri | kIerRlsi | kIerMsi);
+  EXPECT_EQ(uart.Read(kIir), kIirThri) << "THR is empty from the start";
+  EXPECT_EQ(uart.Read(kIir), kIirNoInt) << "reading IIR acknowledged it";
+  uart.Write(kThr, 'x');
+  uart.Receive('a');
+  uart.Receive('b');  // overrun
+  EXPECT_EQ(uart.Read(kIir), kIirRlsi);
+  EXPECT_EQ(uart.Read(kLsr), kLsrThre | kLsrTemt | kLsrOe | kLsrDr);
+  EXPECT_EQ(uart.Read(kIir), kIirRdi);
+  EXPECT_EQ(uart.Read(kRbr), 'b') << "the newer byte overwrote the older";
+  EXPECT_EQ(uart.Read(kLsr), kLsrThre | kLsrTemt);
+  EXPECT_EQ(uart.Read(kIir), kIirThri);
+  EXPECT_EQ(uart.Read(kIir), kIirNoInt);
+  EXPECT_EQ(wire.SentText(), "x");
+}
+
+TEST_F(Uart8250Test, Out2GatesTheInterruptOutput) {
+  uart.Write(kIer, kIerRdi);
+  uart.Receive('a');
+  EXPECT_EQ(uart.Read(kIir), kIirRdi);
+  EXPECT_FALSE(uart.InterruptOutput());
+  linesChanged = 0;
+  uart.Write(kMcr, kMcrOut2);
+  EXPECT_TRUE(uart.InterruptOutput());
+  uart.Read(kRbr);
+  EXPECT_FALSE(uart.InterruptOutput());
+  EXPECT_EQ(linesChanged, 2);
+}
+
+TEST_F(Uart8250Test, ModemControlAndStatus) {
+  uart.Write(kMcr, kMcrDtr | kMcrRts | kMcrOut2);
+  EXPECT_TRUE(wire.dtr && wire.rts);
+  uart.Write(kMcr, kMcrRts);
+  EXPECT_FALSE(wire.dtr);
+  EXPECT_TRUE(wire.rts);
+  wire.inputs = {.cts = true, .dsr = true, .ri = false, .dcd = true};
+  uart.Read(kMsr);
+  EXPECT_EQ(uart.Read(kMsr), kMsrCts | kMsrDsr | kMsrDcd) << "no change since the last read";
+  wire.inputs = {.cts = false, .dsr = true, .ri = false, .dcd = true};
+  EXPECT_EQ(uart.Read(kMsr), kMsrDsr | kMsrDcd | kMsrDcts);
+  uart.Write(kScr, 0x5A);
+  EXPECT_EQ(uart.Read(kScr), 0x5A);
+}
+
+TEST_F(Uart8250Test, WithoutAnOpenWireEveryRegisterReadsFF) {
+  uart.Write(kIer, kIerRdi);
+  uart.Write(kMcr, kMcrOut2);
+  uart.Receive('a');
+  EXPECT_TRUE(uart.InterruptOutput());
+  wire.Close();
+  uart.PullFromWire();
+  EXPECT_FALSE(uart.InterruptOutput()) << "an absent chip interrupts nothing";
+  for (int offset = 0; offset < kRegisterCount; ++offset) EXPECT_EQ(uart.Read(offset), 0xFF);
+}
+
+// The COM slots behind the ports.
+TEST_F(FakeMachineTest, PortsDecodeToTheComUarts) {
+  EXPECT_EQ(platform::PortIn(0x3FD), kLsrThre | kLsrTemt);
+  EXPECT_EQ(platform::PortIn(0x3FA), kIirNoInt);
+  EXPECT_EQ(platform::PortIn(0x300), 0xFF);
+  EXPECT_EQ(platform::PortIn(0x3F7), 0xFF);
+}
+
+TEST_F(FakeMachineTest, DeviceThatAppearsLaterIsFoundWithinASecond) {
+  auto later = std::make_unique<TestWire>();
+  TestWire* peer = later.get();
+  peer->present = false;
+  platform::AttachWire(2, std::move(later));
+  EXPECT_EQ(platform::PortIn(0x2FD), 0xFF);
+  peer->present = true;
+  EXPECT_EQ(platform::PortIn(0x2FD), 0xFF) << "tried again at most once a second";
+  platform::Delay(1000);
+  EXPECT_EQ(platform::PortIn(0x2FD), kLsrThre | kLsrTemt);
+}
+
+}  // namespace
