@@ -30,7 +30,7 @@ void SetBuiltInDefaults() {
 void SetDefaultColours() {
   const uint8_t mode = platform::BiosGetVideoMode();
   colours = (mode == platform::kModeBw80 || mode == platform::kModeMono) ? kMonochromeColours
-                                                                          : kColourColours;
+                                                                         : kColourColours;
   ApplyTextMode();
   platform::ClrScr();
 }

@@ -1,4 +1,6 @@
 #include "core/startup.h"
 #include "platform/exit.h"
 
-int main() { return platform::RunProgram(TelvaraMain); }
+int main() {
+  return platform::RunProgram(TelvaraMain);
+}

@@ -9,6 +9,7 @@
 #include "config/settings.h"
 #include "core/keys.h"
 #include "core/program_end.h"
+#include "files/call_list.h"
 #include "link/controller_startup.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
@@ -20,14 +21,44 @@
 #include "screen/date_time.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
+#include "screen/status_line.h"
 
 namespace {
 
 constexpr uint8_t kScanAltX = 45;
 
+void HideKeyBar() {
+  RestoreRect(5, 2, 18, 79, 18);
+  statusState.keyBarShown = false;
+}
+
+void F9Key() {
+  if (!keys.f10Latch) ToggleMaildropCheck();
+}
+
 void F10Key() {
   keys.f10Latch = !keys.f10Latch;
-  if (!hostModeState.maildropCheck) ToggleDumbTerminal();
+  if (hostModeState.maildropCheck) return;
+  if (statusState.keyBarShown) HideKeyBar();
+  ToggleDumbTerminal();
+}
+
+void AltF1Key() {
+  if (RxDataWaiting()) return;
+  if (statusState.keyBarShown) {
+    HideKeyBar();
+  } else {
+    ShowKeyBar();
+  }
+}
+
+void AltF9Key() {
+  if (!hostModeState.dumbTerminal) ToggleMaildrop();
+}
+
+void AltWKey() {
+  ToggleWordOut();
+  DrawStatusLine();
 }
 
 struct KeyAction {
@@ -39,11 +70,27 @@ struct KeyAction {
 constexpr std::array kEveryModeKeys{
     KeyAction{19, ClearReceivePane},   // ALT-R
     KeyAction{20, ClearTransmitPane},  // ALT-T
+    KeyAction{59, ShowHelp},           // F1
+    KeyAction{67, F9Key},              // F9
     KeyAction{68, F10Key},             // F10
+    KeyAction{112, AltF9Key},          // ALT-F9
 };
 
 // Keys active only while the dumb terminal is off.
-constexpr std::array<KeyAction, 0> kHostModeKeys{};
+constexpr std::array kHostModeKeys{
+    KeyAction{17, AltWKey},          // ALT-W
+    KeyAction{37, EditPartnerCall},  // ALT-K
+    KeyAction{60, PactorStandby},    // F2
+    KeyAction{61, AmtorStandby},     // F3
+    KeyAction{63, ConnectPrompt},    // F5
+    KeyAction{64, ToggleListen},     // F6
+    KeyAction{65, UnprotoFec},       // F7
+    KeyAction{79, ChangeDirection},  // END
+    KeyAction{83, ChangeDirection},  // DEL
+    KeyAction{104, AltF1Key},        // ALT-F1
+    KeyAction{108, CallFromList},    // ALT-F5
+    KeyAction{117, SendCallIdent},   // CTRL-END
+};
 
 template <size_t N>
 void Dispatch(const std::array<KeyAction, N>& table, uint8_t scan) {
@@ -96,12 +143,14 @@ void RunOuterLoopStart() {
   QueryMaildrop();
   PactorStandby();
   StatusPoll();
+  UpdateClock();
 }
 
 }  // namespace
 
 void RunPass() {
   ShowCursor();
+  UpdateClock();
   if (platform::KeyPressed() || keys.pendingCount > 0) {
     TakeKey();
     if (keys.keyScan == 0) {

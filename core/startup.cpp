@@ -14,9 +14,9 @@
 #include "link/receive_path.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "platform/speaker.h"
 #include "platform/terminal.h"
-#include "platform/printer.h"
 #include "platform/timer.h"
 #include "platform/video.h"
 #include "screen/date_time.h"
@@ -30,8 +30,8 @@ ProgramState program;
 
 void DetectVideoSegment() {
   const uint16_t crtPort = platform::PeekWord(platform::kBiosDataSegment, platform::kCrtPortOffset);
-  screen.videoSegment = crtPort == platform::kMonoCrtPort ? platform::kMonoSegment
-                                                           : platform::kColourSegment;
+  screen.videoSegment =
+      crtPort == platform::kMonoCrtPort ? platform::kMonoSegment : platform::kColourSegment;
 }
 
 void ShowBanner() {

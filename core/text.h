@@ -34,13 +34,15 @@ class PString {
   }
 
   void assign(std::string_view s) {
-    len_ = uint8_t(std::min(N, s.size()));
-    std::copy_n(s.data(), len_, data_.data());
+    const std::size_t n = std::min(N, s.size());
+    std::copy_n(s.data(), n, data_.data());
+    len_ = uint8_t(n);
   }
   PString& operator+=(std::string_view s) {
-    const std::size_t add = std::min(N - len_, s.size());
-    std::copy_n(s.data(), add, data_.data() + len_);
-    len_ = uint8_t(len_ + add);
+    const std::size_t used = std::min<std::size_t>(len_, N);
+    const std::size_t add = std::min(N - used, s.size());
+    std::copy_n(s.data(), add, data_.data() + used);
+    len_ = uint8_t(used + add);
     return *this;
   }
   PString& operator+=(char c) { return *this += std::string_view(&c, 1); }
@@ -52,7 +54,9 @@ class PString {
   std::size_t size() const { return len_; }
   bool empty() const { return len_ == 0; }
   void clear() { len_ = 0; }
-  std::string_view view() const { return std::string_view(data_.data(), len_); }
+  std::string_view view() const {
+    return std::string_view(data_.data(), std::min<std::size_t>(len_, N));
+  }
   operator std::string_view() const { return view(); }  // NOLINT
   std::string str() const { return std::string(view()); }
 

@@ -30,9 +30,13 @@ void PlayTone(uint8_t ms, uint16_t frequency) {
   platform::SpeakerOff();
 }
 
-void MorseDot() { MorseElement(kDotMs); }
+void MorseDot() {
+  MorseElement(kDotMs);
+}
 
-void MorseDash() { MorseElement(kDashMs); }
+void MorseDash() {
+  MorseElement(kDashMs);
+}
 
 void PlayMorse(std::string_view pattern) {
   for (size_t i = 0; i < kMaxElements && i < pattern.size(); ++i) {

@@ -16,6 +16,7 @@
 #include "screen/date_time.h"
 #include "screen/message_window.h"
 #include "screen/panes.h"
+#include "screen/status_line.h"
 
 void CheckControllerReady() {
   if (!RxDataWaiting()) {
@@ -50,6 +51,7 @@ void ControllerNoResponse() {
 void SetControllerClock() {
   const Text date = DateText();
   const Text time = TimeText();
+  statusState.timeNow = time;
   const std::string_view d = date.view(), t = time.view();
   Text stamp;
   stamp += d.substr(8, 2);
@@ -89,6 +91,7 @@ void LeaveHostMode() {
     PaneWriteChar(CR);
     SendString("MDC\r");
   }
+  DrawStatusLine();
   if (!hostModeState.maildropCheck) SendString("\r");
   Alert(hostModeState.maildropCheck ? "SS" : "SPP");
 }
@@ -100,6 +103,7 @@ void ReturnToHostMode() {
   PactorStandby();
   ClearReceivePane();
   ClearTransmitPane();
+  DrawStatusLine();
 }
 
 }  // namespace

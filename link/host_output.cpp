@@ -11,7 +11,9 @@
 
 namespace {
 
-bool NeedsEscape(uint8_t ch) { return ch == SOH || ch == DLE || ch == ETB; }
+bool NeedsEscape(uint8_t ch) {
+  return ch == SOH || ch == DLE || ch == ETB;
+}
 
 Text Frame(char control, std::string_view body) {
   Text frame;
@@ -52,6 +54,10 @@ void SendTypedChar(uint8_t ch) {
   SendString(std::string_view("\x17", 1));
 }
 
-Text CommandFrame(std::string_view mnemonicAndArgument) { return Frame('O', mnemonicAndArgument); }
+Text CommandFrame(std::string_view mnemonicAndArgument) {
+  return Frame('O', mnemonicAndArgument);
+}
 
-Text DataFrame(std::string_view body) { return Frame(' ', body); }
+Text DataFrame(std::string_view body) {
+  return Frame(' ', body);
+}

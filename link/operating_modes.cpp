@@ -1,23 +1,33 @@
 #include "link/operating_modes.h"
 
+#include <cctype>
+
 #include "config/settings.h"
 #include "core/keys.h"
+#include "files/call_list.h"
 #include "link/alerts.h"
+#include "link/controller_startup.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/timer.h"
+#include "screen/message_window.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
+#include "screen/status_line.h"
 
 OperatingState operating;
 
 namespace {
 
+const char kDisconnect[] = "\x04";
+
 // Ends a link: "AG" first when the own station is not the sending side.
 void Disconnect() {
   if (!linkStatus.sending) SendString(CommandFrame("AG"));
-  SendString(DataFrame("\x04"));
+  SendString(DataFrame(kDisconnect));
 }
 
 void ShowOwnCall(std::string_view item) {
@@ -26,23 +36,186 @@ void ShowOwnCall(std::string_view item) {
   ShowCursor();
 }
 
-}  // namespace
-
-void PactorStandby() {
+// Standby in one mode family: stop calling or end the link, the alert when the family
+// changes, WORDOUT as the family wants it, and the own-call item.
+void Standby(std::string_view mnemonic, ModeFamily family, std::string_view alert,
+             bool wordOutAfter, std::string_view ownCall) {
   if (linkStatus.linkState == 'K') {
     Disconnect();
   } else {
-    SendString(CommandFrame("Pt"));
+    SendString(CommandFrame(mnemonic));
   }
-  if (linkStatus.modeFamily != 'P') Alert("PSSP");
-  operating.wordOut = true;
+  if (linkStatus.modeFamily != family) Alert(alert);
+  operating.wordOut = !wordOutAfter;
   ToggleWordOut();
-  ShowOwnCall(" " + settings.myCall + " ");
+  ShowOwnCall(ownCall);
+}
+
+// The F5 entry when a call is offered: RETURN takes it, space or ESC refuses it, a
+// letter, digit or "!" starts a new one. Any other key is no entry.
+Text OfferedCallEntry(uint8_t entryColumn, uint8_t entryRow) {
+  platform::ConsoleWrite(operating.lastCalledCall.view());
+  platform::ConsoleWrite(" (This call=Return Space=None)");
+  const uint8_t key = platform::ReadKey();
+  if (key == 0) {
+    platform::ReadKey();
+    return {};
+  }
+  if (key == CR) return operating.lastCalledCall;
+  if (key != '!' && !std::isalnum(key)) return {};
+  PlaceCursor(entryColumn, entryRow);
+  platform::ConsoleWrite(std::string(50, ' '));
+  PlaceCursor(entryColumn, entryRow);
+  const char first = char(std::toupper(key));
+  platform::ConsoleWrite(std::string_view(&first, 1));
+  Text rest;
+  ReadLine(rest);
+  Text entry = first + rest;
+  if (entry.size() == 1) entry.clear();
+  return entry;
+}
+
+Text ReadConnectEntry() {
+  platform::ConsoleWrite("  Connect to: ");
+  platform::ConsoleWrite(" > ");
+  const uint8_t column = CursorColumn(), row = CursorRow();
+  if (!operating.lastCalledCall.empty()) return OfferedCallEntry(column, row);
+  Text entry;
+  ReadLine(entry);
+  return entry;
+}
+
+}  // namespace
+
+void PactorStandby() {
+  Standby("Pt", 'P', "PSSP", false, " " + settings.myCall + " ");
+}
+
+void AmtorStandby() {
+  Standby("AM", 'A', "PS", true, "  " + settings.mySelcall + " ");
 }
 
 void ToggleWordOut() {
   operating.wordOut = !operating.wordOut;
   SendString(CommandFrame(operating.wordOut ? "WOY" : "WON"));
+}
+
+void ConnectPrompt() {
+  const LinkState state = linkStatus.linkState;
+  if (state == 'C') return;
+  linkStatus.sending = false;
+  const uint8_t column = CursorColumn(), row = CursorRow();
+  if (state == 'K' || state == 'U') {
+    ShowMessage("NOT while CONNECT , FEC or Unproto !", 'y');
+    return;
+  }
+  platform::console.textAttr = colours.inputColour;
+  SaveRect(2, 10, 10, 70, 14);
+  DrawFrame(10, 10, 70, 14);
+  Text entry = ReadConnectEntry();
+  if (linkStatus.modeFamily == 'A' && entry.size() != 4) {
+    ShowMessage("SelCall has no 4 Characters !", 'y');
+    entry.clear();
+  }
+  if (entry.empty()) platform::console.textAttr = colours.receiveColour;
+  RestoreRect(2, 10, 10, 70, 14);
+  PlaceCursor(column, row);
+  if (entry.empty()) {
+    operating.lastCalledCall.clear();
+    return;
+  }
+  ConnectStation(entry);
+  DrawStatusLine();
+}
+
+void ToggleListen() {
+  const LinkState state = linkStatus.linkState;
+  if (state == 'K' || state == 'U' || state == 'C') return;
+  const bool listening = state == 'L';
+  if (linkStatus.modeFamily == 'P') SendString(CommandFrame(listening ? "Pt" : "PN"));
+  if (linkStatus.modeFamily == 'A') SendString(CommandFrame(listening ? "AM" : "AL"));
+  if (!listening) Alert("PSPP");
+}
+
+void UnprotoFec() {
+  const LinkState state = linkStatus.linkState;
+  if (state == 'C' || state == 'K' || state == 'L') {
+    ShowMessage("Switch to  STB  first !", 'y');
+    return;
+  }
+  if (state != 'U') Alert("PPS");
+  if (linkStatus.modeFamily == 'P') {
+    if (state == 'U') {
+      SendString(DataFrame(kDisconnect));
+      PactorStandby();
+      return;
+    }
+    SendString(CommandFrame("PD"));
+  }
+  if (linkStatus.modeFamily == 'A') {
+    if (state == 'U') {
+      SendString(DataFrame(kDisconnect));
+      AmtorStandby();
+    } else {
+      SendString(CommandFrame("FE"));
+      linkStatus.linkState = 'U';
+    }
+  }
+  operating.wordOut = false;
+  ToggleWordOut();
+  SendTcAndSkipReply();
+  keys.pollCounter = 200;
+}
+
+// The reply is read up to its ETB, each byte within the frame time limit, so that a
+// reply still on its way is not left for the frame reader.
+void SendTcAndSkipReply() {
+  SendString(CommandFrame("TC"));
+  platform::Delay(settings.charDelay);
+  uint8_t b;
+  do {
+    if (!AwaitRxChar()) return;
+    b = ReadRxChar();
+    platform::Delay(settings.charDelay);
+  } while (b != ETB);
+}
+
+void SendCallIdent() {
+  const LinkState state = linkStatus.linkState;
+  if (state == 'C' || state == 'S' || state == 'L') return;
+  const Text text = '\r' + linkStatus.partnerCall + " de " + settings.myCall +
+                    (linkStatus.modeFamily == 'A' ? " =} " : " => ") + '\r';
+  SendString(DataFrame(text));
+  TransmitPaneWriteText('\n' + text + '\n');
+}
+
+void ChangeDirection() {
+  if (!linkStatus.sending) {
+    SendString(CommandFrame("AG"));
+  } else if (linkStatus.modeFamily == 'P') {
+    SendString(DataFrame("\x1A"));
+  } else {
+    SendString(DataFrame("+?"));
+  }
+  TransmitPaneWriteText("\r\n");
+}
+
+void ToggleMaildropCheck() {
+  if (linkStatus.linkState != 'S') return;
+  hostModeState.maildropCheck = !hostModeState.maildropCheck;
+  ToggleDumbTerminal();
+}
+
+void ToggleMaildrop() {
+  if (linkStatus.linkState != 'S' || hostModeState.maildropCheck) return;
+  if (!linkStatus.maildropOn) {
+    platform::console.textAttr = colours.receiveColour;
+    SendString(CommandFrame("TLY"));
+    linkStatus.maildropOn = true;
+  } else {
+    SendString(CommandFrame("TLN"));
+    linkStatus.maildropOn = false;
+  }
 }
 
 void DumbTerminalReceive() {

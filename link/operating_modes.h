@@ -1,5 +1,6 @@
 // The operations behind the function keys that drive the controller's modes. None
-// waits for the controller: the next status poll shows the change.
+// waits for the controller: the next status poll shows the change (AMTOR FEC and the
+// early poll after F7 excepted).
 #pragma once
 
 #include "core/text.h"
@@ -11,6 +12,15 @@ struct OperatingState {
 extern OperatingState operating;
 
 void PactorStandby();
+void AmtorStandby();
 void ToggleWordOut();
+void ConnectPrompt();
+void ToggleListen();
+void UnprotoFec();
+void SendTcAndSkipReply();
+void SendCallIdent();
+void ChangeDirection();
+void ToggleMaildropCheck();
+void ToggleMaildrop();
 // A byte received while the dumb terminal is on.
 void DumbTerminalReceive();

@@ -67,7 +67,8 @@ void HandleLinkMessage() {
     // The call ends at the first blank or control byte after "to ", so the message's
     // CR and LF stay out of the status line and the logbook.
     std::string_view call = message.substr(std::min(message.size(), to + 3), 8);
-    const auto end = std::find_if(call.begin(), call.end(), [](char c) { return uint8_t(c) <= ' '; });
+    const auto end =
+        std::find_if(call.begin(), call.end(), [](char c) { return uint8_t(c) <= ' '; });
     linkStatus.partnerCall = call.substr(0, size_t(end - call.begin()));
     linkStatus.connectSeen = true;
     Alert("SPSP");
@@ -89,13 +90,24 @@ uint8_t ReadFrame() {
   const uint8_t control = ReadRxChar();
   platform::Delay(settings.charDelay);
   switch (control) {
-    case 'O': CollectFrameBody(kAnswerBody); return ETB;
+    case 'O':
+      CollectFrameBody(kAnswerBody);
+      return ETB;
     case '?':
-    case '0': ReadTextFrame(colours.receiveColour); return ETB;
-    case '/': ReadTextFrame(colours.delayedTextColour); return ETB;
-    case 'P': HandleLinkMessage(); return ETB;
-    case '_': HandleMessage(); return ETB;
-    default: return control;
+    case '0':
+      ReadTextFrame(colours.receiveColour);
+      return ETB;
+    case '/':
+      ReadTextFrame(colours.delayedTextColour);
+      return ETB;
+    case 'P':
+      HandleLinkMessage();
+      return ETB;
+    case '_':
+      HandleMessage();
+      return ETB;
+    default:
+      return control;
   }
 }
 
@@ -113,7 +125,9 @@ uint8_t ReadRxChar() {
   return rx;
 }
 
-bool RxDataWaiting() { return ComCharsWaiting() > 0 || linkStatus.lastRxWasCR; }
+bool RxDataWaiting() {
+  return ComCharsWaiting() > 0 || linkStatus.lastRxWasCR;
+}
 
 bool AwaitRxChar() {
   for (unsigned waited = 0; !RxDataWaiting(); ++waited) {
@@ -186,4 +200,6 @@ void PutReceivedChar(uint8_t ch) {
   PaneWriteChar(ch);
 }
 
-void ResetReceivePath() { sohPending = false; }
+void ResetReceivePath() {
+  sohPending = false;
+}

@@ -13,6 +13,7 @@
 #include "link/link_state.h"
 #include "link/receive_path.h"
 #include "platform/timer.h"
+#include "screen/status_line.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ void DecodeStatus() {
   linkStatus.sending = frame[5] == 'S';
   if (linkStatus.linkState == 'C' && digit == '3') linkStatus.connectSeen = true;
   if (linkStatus.linkState == 'S') linkStatus.connectSeen = false;
+  DrawStatusLine();
 }
 
 void StatusPoll() {

@@ -34,7 +34,6 @@ inline constexpr PcKey ExtendedKey(uint8_t scan) {
 
 namespace key {
 inline constexpr uint8_t kBackspace = 0x08;
-inline constexpr uint8_t kTab = 0x09;
 inline constexpr uint8_t kReturn = 0x0D;
 inline constexpr uint8_t kCtrlC = 0x03;
 inline constexpr uint8_t kEsc = 0x1B;

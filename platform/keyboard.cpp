@@ -29,7 +29,9 @@ uint8_t ReadKey() {
   return key;
 }
 
-void PushKey(uint8_t ch) { buffer.push_back(ch); }
+void PushKey(uint8_t ch) {
+  buffer.push_back(ch);
+}
 
 void PushExtendedKey(uint8_t scan) {
   buffer.push_back(0);
@@ -41,6 +43,8 @@ void ClearKeyboard() {
   testedSinceWait = false;
 }
 
-void NoteProgramWaited() { testedSinceWait = false; }
+void NoteProgramWaited() {
+  testedSinceWait = false;
+}
 
 }  // namespace platform

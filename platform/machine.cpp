@@ -45,8 +45,8 @@ void ServiceDue(const std::vector<EventSource*>& list, uint64_t now) {
 }
 
 void PumpVirtual(int maxWaitMs, const std::vector<EventSource*>& list) {
-  const uint64_t target = maxWaitMs < 0 ? std::numeric_limits<uint64_t>::max()
-                                        : virtualNow + uint64_t(maxWaitMs);
+  const uint64_t target =
+      maxWaitMs < 0 ? std::numeric_limits<uint64_t>::max() : virtualNow + uint64_t(maxWaitMs);
   std::optional<uint64_t> due = EarliestDue(list);
   if (due && *due <= target) {
     virtualNow = std::max(virtualNow, *due);
@@ -61,6 +61,8 @@ void PumpVirtual(int maxWaitMs, const std::vector<EventSource*>& list) {
 void PumpHost(int maxWaitMs, const std::vector<EventSource*>& list) {
   std::vector<pollfd> fds;
   std::vector<EventSource*> owners;
+  fds.reserve(list.size());
+  owners.reserve(list.size());
   for (EventSource* s : list) {
     if (s->PollFd() < 0) continue;
     fds.push_back(pollfd{s->PollFd(), POLLIN, 0});
@@ -93,18 +95,26 @@ void RemoveEventSource(EventSource* source) {
   sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
 }
 
-uint64_t NowMs() { return virtualClock ? virtualNow : HostNowMs(); }
+uint64_t NowMs() {
+  return virtualClock ? virtualNow : HostNowMs();
+}
 
 void UseVirtualClock(uint64_t startMs) {
   virtualClock = true;
   virtualNow = startMs;
 }
 
-void UseHostClock() { virtualClock = false; }
+void UseHostClock() {
+  virtualClock = false;
+}
 
-bool VirtualClockInUse() { return virtualClock; }
+bool VirtualClockInUse() {
+  return virtualClock;
+}
 
-void SetBeforeWaitHook(BeforeWaitHook hook) { beforeWait = hook; }
+void SetBeforeWaitHook(BeforeWaitHook hook) {
+  beforeWait = hook;
+}
 
 void Pump(int maxWaitMs) {
   CheckSignals();

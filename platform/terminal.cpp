@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/dos_env.h"
 #include "platform/exit.h"
 #include "platform/key_decoder.h"
 #include "platform/key_table.h"
@@ -187,6 +188,7 @@ bool OpenTerminal() {
   AddEventSource(&resizeInput);
   SetBeforeWaitHook(RenderTerminal);
   AddPlatformCleanup(CloseTerminal);
+  SetChildHooks(SuspendTerminal, ResumeTerminal);
   RedrawTerminal();
   return true;
 }

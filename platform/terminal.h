@@ -6,7 +6,7 @@
 // key decoder into the BIOS keyboard buffer. A terminal smaller than 80 x 25 shows a
 // notice until it grows; a larger one shows the screen at its top left.
 //
-// Environment: NO_COLOR (any value) makes the adapter monochrome, as does a terminal
+// Environment: NO_COLOR (not empty) makes the adapter monochrome, as does a terminal
 // without colours; TELVARA_ESCDELAY (ms, default 50) is the time within which the bytes
 // of one key's sequence arrive; TELVARA_METADELAY (ms, default 500) is the window in
 // which Esc followed by a key stands for Alt with the key.

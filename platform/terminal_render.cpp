@@ -49,6 +49,7 @@ struct Renderer {
   bool noticeShown = false;
   int noticeColumns = 0, noticeRows = 0;
   uint64_t lastRenderMs = 0;
+  CursorInfo cursorPlaced{0xFF, 0xFF, 0, 0};  // the BIOS cursor at the last update
 };
 Renderer renderer;
 
@@ -157,7 +158,9 @@ cchar_t CellChar(Cell cell) {
   return out;
 }
 
-void DrawChangedCells() {
+// Returns whether any cell was sent to the terminal.
+bool DrawChangedCells() {
+  bool changed = false;
   if (renderer.noticeShown) {
     werase(stdscr);
     renderer.noticeShown = false;
@@ -170,8 +173,10 @@ void DrawChangedCells() {
     const cchar_t out = CellChar(cells[i]);
     mvwadd_wch(stdscr, i / kColumns, i % kColumns, &out);
     renderer.shown[i] = cells[i];
+    changed = true;
   }
   renderer.shownValid = true;
+  return changed;
 }
 
 void SetCursorVisibility(int visibility) {
@@ -258,7 +263,14 @@ void RenderTerminal(bool force) {
   if (rows < VideoRows() || columns < kColumns) {
     ShowNotice(columns, rows);
   } else {
-    DrawChangedCells();
+    // An idle screen costs nothing: no update goes out unless a cell or the cursor moved.
+    const CursorInfo cursor = BiosGetCursor();
+    const bool cursorMoved = cursor.row != renderer.cursorPlaced.row ||
+                             cursor.column != renderer.cursorPlaced.column ||
+                             cursor.startLine != renderer.cursorPlaced.startLine ||
+                             cursor.endLine != renderer.cursorPlaced.endLine;
+    if (!DrawChangedCells() && !cursorMoved) return;
+    renderer.cursorPlaced = cursor;
     PlaceCursor();
   }
   wnoutrefresh(stdscr);

@@ -1,9 +1,10 @@
 // What the speaker plays for each alert pattern and setting, in virtual time.
+#include "link/alerts.h"
+
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
 #include "fake_machine.h"
-#include "link/alerts.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
 
@@ -26,7 +27,8 @@ TEST_P(AlertsTest, PlaysThePatternWithItsTimings) {
   const uint64_t start = platform::NowMs();
   Alert(c.pattern);
   std::vector<SpeakerEvent> played;
-  for (SpeakerEvent e : platform::SpeakerRecord()) played.push_back({e.atMs - start, e.frequencyHz});
+  for (SpeakerEvent e : platform::SpeakerRecord())
+    played.push_back({e.atMs - start, e.frequencyHz});
   EXPECT_EQ(played, c.events);
   EXPECT_EQ(platform::NowMs() - start, c.lengthMs);
 }
@@ -35,22 +37,35 @@ INSTANTIATE_TEST_SUITE_P(
     Patterns, AlertsTest,
     ::testing::Values(
         // P: 100 silence, 50 tone, 100, 150, 100, 150, 100, 50, then 150 silence.
-        AlertCase{"PSSP", 'm',
-                  {{100, 1000}, {150, 0}, {250, 1000}, {400, 0}, {500, 1000}, {650, 0},
-                   {750, 1000}, {800, 0}},
+        AlertCase{"PSSP",
+                  'm',
+                  {{100, 1000},
+                   {150, 0},
+                   {250, 1000},
+                   {400, 0},
+                   {500, 1000},
+                   {650, 0},
+                   {750, 1000},
+                   {800, 0}},
                   950},
-        AlertCase{"PPP", 'm', {{100, 1000}, {150, 0}, {250, 1000}, {300, 0}, {400, 1000}, {450, 0}},
-                  600},
+        AlertCase{
+            "PPP", 'm', {{100, 1000}, {150, 0}, {250, 1000}, {300, 0}, {400, 1000}, {450, 0}}, 600},
         // Only four elements are played.
-        AlertCase{"PPPPS", 'm',
-                  {{100, 1000}, {150, 0}, {250, 1000}, {300, 0}, {400, 1000}, {450, 0},
-                   {550, 1000}, {600, 0}},
+        AlertCase{"PPPPS",
+                  'm',
+                  {{100, 1000},
+                   {150, 0},
+                   {250, 1000},
+                   {300, 0},
+                   {400, 1000},
+                   {450, 0},
+                   {550, 1000},
+                   {600, 0}},
                   750},
         // Other characters take no time.
         AlertCase{"xS", 'm', {{100, 1000}, {250, 0}}, 400},
         AlertCase{"SPPP", 'b', {{0, 1000}, {50, 0}}, 50},
-        AlertCase{"P", 'b', {{0, 1000}, {50, 0}}, 50},
-        AlertCase{"SPSP", 'n', {}, 0}));
+        AlertCase{"P", 'b', {{0, 1000}, {50, 0}}, 50}, AlertCase{"SPSP", 'n', {}, 0}));
 
 TEST_F(FakeMachineTest, ToneUsesTheGivenFrequencyAndZeroLengthSwitchesAtOnce) {
   PlayTone(0, 440);

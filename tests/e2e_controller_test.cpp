@@ -13,15 +13,17 @@ namespace {
 
 const std::string kTelvara = TELVARA_BINARY;
 
-std::string Frame(const std::string& body) { return "\x01" + body + "\x17"; }
+std::string Frame(const std::string& body) {
+  return "\x01" + body + "\x17";
+}
 
 class ControllerEndToEnd : public ::testing::Test {
  protected:
   void Start(const std::vector<std::string>& simOptions = {}) {
     sim = std::make_unique<SimProcess>(simOptions);
-    tmux = std::make_unique<TmuxSession>("cd " + ShellQuote(sim->Dir()) + " && " + kTelvara,
-                                         std::vector<std::string>{"TELVARA_COM1=" + sim->LinkPath(),
-                                                                  "TELVARA_SPEAKER=none"});
+    tmux = std::make_unique<TmuxSession>(
+        "cd " + ShellQuote(sim->Dir()) + " && " + kTelvara,
+        std::vector<std::string>{"TELVARA_COM1=" + sim->LinkPath(), "TELVARA_SPEAKER=none"});
   }
   // Waits until the program is in host mode and has read the answer to its first
   // status request (the second request follows that answer).
@@ -37,10 +39,9 @@ TEST_F(ControllerEndToEnd, StartUpSendsTheSpecifiedLinesInOrder) {
   StartInHostMode();
   const std::string got = sim->Received();
   const std::vector<std::string> expected{
-      "*\r",          "restart\r",    "DAY ",          "AWL 8\r",    "par 0\r",
-      "8b on\r",      "EAS ON\r",     "echo off\r",    "Mycall \r",  "Mys \r",
-      "hpoll off\r",  "PTHUFF ON\r",  "ACRR 0\r",      "host on\r",  Frame("OTL"),
-      Frame("OPt"),   Frame("OWON"),  Frame("OOP")};
+      "*\r",      "restart\r",  "DAY ",       "AWL 8\r",    "par 0\r",     "8b on\r",
+      "EAS ON\r", "echo off\r", "Mycall \r",  "Mys \r",     "hpoll off\r", "PTHUFF ON\r",
+      "ACRR 0\r", "host on\r",  Frame("OTL"), Frame("OPt"), Frame("OWON"), Frame("OOP")};
   size_t at = 0;
   for (const std::string& piece : expected) {
     const size_t found = got.find(piece, at);

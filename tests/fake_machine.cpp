@@ -16,6 +16,7 @@
 #include "platform/wire.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
+#include "screen/status_line.h"
 #include "serial/com_port.h"
 
 void ResetMachine() {
@@ -37,6 +38,7 @@ void ResetMachine() {
   hostModeState = HostModeState{};
   operating = OperatingState{};
   ResetReceivePath();
+  statusState = StatusState{};
   platform::ResetDosMemory();
 }
 
@@ -46,13 +48,17 @@ std::string RowText(int row, int first, int last) {
   return s;
 }
 
-platform::Cell CellAt(int column, int row) { return platform::VideoCell(column - 1, row - 1); }
+platform::Cell CellAt(int column, int row) {
+  return platform::VideoCell(column - 1, row - 1);
+}
 
 void TypeKeys(std::string_view keysTyped) {
   for (char c : keysTyped) platform::PushKey(uint8_t(c));
 }
 
-void TypeExtendedKey(uint8_t scan) { platform::PushExtendedKey(scan); }
+void TypeExtendedKey(uint8_t scan) {
+  platform::PushExtendedKey(scan);
+}
 
 void FakeMachineTest::SetUp() {
   ResetMachine();
@@ -61,4 +67,6 @@ void FakeMachineTest::SetUp() {
   platform::AttachWire(1, std::move(peer));
 }
 
-void FakeMachineTest::TearDown() { platform::DetachAllWires(); }
+void FakeMachineTest::TearDown() {
+  platform::DetachAllWires();
+}

@@ -1,9 +1,10 @@
 // Bytes and pauses on the wire from the three senders.
+#include "link/host_output.h"
+
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
 #include "fake_machine.h"
-#include "link/host_output.h"
 #include "platform/machine.h"
 #include "serial/com_port.h"
 

@@ -1,10 +1,11 @@
 // Typed keys through the main loop's passes: what the controller receives and what
 // the transmit pane shows.
+#include "core/main_loop.h"
+
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
 #include "core/keys.h"
-#include "core/main_loop.h"
 #include "fake_machine.h"
 #include "link/link_state.h"
 #include "platform/console.h"

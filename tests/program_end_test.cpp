@@ -1,13 +1,14 @@
 // The orderly end: the leaving frames the controller receives, in order, for each way
 // the controller is addressed. The end runs in a child process (it ends the program);
 // a last platform clean-up reports the bytes sent on stderr.
+#include "core/program_end.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "config/settings.h"
 #include "core/main_loop.h"
-#include "core/program_end.h"
 #include "fake_machine.h"
 #include "link/link_state.h"
 #include "platform/exit.h"

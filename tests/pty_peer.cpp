@@ -23,8 +23,8 @@ PtyPeer::~PtyPeer() {
 bool PtyPeer::ReadUntil(const std::string& needle, int timeoutMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Text().find(needle) == std::string::npos) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd p{master_, POLLIN, 0};
     if (poll(&p, 1, int(left.count())) <= 0) continue;

@@ -1,11 +1,12 @@
 // Frames from the controller through the receive path: what the panes show, which
 // alerts sound, and the state the status answers leave.
+#include "link/receive_path.h"
+
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
 #include "fake_machine.h"
 #include "link/link_state.h"
-#include "link/receive_path.h"
 #include "link/status_decoder.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
@@ -146,7 +147,10 @@ TEST_F(ReceivePathTest, UnderscoreMessagesShowInTheTransmitPaneExceptAcknowledge
 }
 
 TEST_F(ReceivePathTest, EscapedFramingBytesStayInsideTheBody) {
-  Receive(std::string("\x01" "0a\x10\x17" "b\x17"));
+  Receive(
+      std::string("\x01"
+                  "0a\x10\x17"
+                  "b\x17"));
   EXPECT_EQ(RowText(17, 2, 3), "ab");
   EXPECT_FALSE(RxDataWaiting());
 }
@@ -158,7 +162,9 @@ TEST_F(ReceivePathTest, GarbageBetweenFramesIsDropped) {
 
 TEST_F(ReceivePathTest, FrameCutShortIsGivenUpAfterTheTimeLimit) {
   const uint64_t start = platform::NowMs();
-  Receive("\x01" "0abc");
+  Receive(
+      "\x01"
+      "0abc");
   EXPECT_EQ(RowText(17, 2, 4), "abc");
   EXPECT_GE(platform::NowMs() - start, 200u);
   EXPECT_LT(platform::NowMs() - start, 400u);
@@ -167,7 +173,9 @@ TEST_F(ReceivePathTest, FrameCutShortIsGivenUpAfterTheTimeLimit) {
 }
 
 TEST_F(ReceivePathTest, NewFrameHeadEndsAFrameCutShort) {
-  Receive(std::string("\x01" "0ab") + Frame('O', "OPPN2S"));
+  Receive(std::string("\x01"
+                      "0ab") +
+          Frame('O', "OPPN2S"));
   EXPECT_EQ(RowText(17, 2, 4), "ab ");
   EXPECT_EQ(linkStatus.linkState, 'L');
 }

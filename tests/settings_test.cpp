@@ -1,7 +1,8 @@
 // Built-in defaults, the two colour sets and the screen settings they put in force.
+#include "config/settings.h"
+
 #include <gtest/gtest.h>
 
-#include "config/settings.h"
 #include "fake_machine.h"
 #include "platform/console.h"
 #include "platform/video.h"
@@ -35,9 +36,9 @@ TEST_F(FakeMachineTest, DefaultColoursFollowTheVideoMode) {
     uint8_t mode;
     ColourSet expected;
   };
-  for (const Case& c : {Case{platform::kModeCo80, kColourColours},
-                        Case{platform::kModeMono, kMonochromeColours},
-                        Case{platform::kModeBw80, kMonochromeColours}}) {
+  for (const Case& c :
+       {Case{platform::kModeCo80, kColourColours}, Case{platform::kModeMono, kMonochromeColours},
+        Case{platform::kModeBw80, kMonochromeColours}}) {
     platform::console.lastMode = c.mode;
     platform::TextMode(c.mode);
     SetDefaultColours();

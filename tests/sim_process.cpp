@@ -15,8 +15,9 @@
 SimProcess::SimProcess(const std::vector<std::string>& options) {
   char pattern[] = "/tmp/telvara-sim-XXXXXX";
   dir_ = mkdtemp(pattern);
-  std::vector<std::string> args{PK232SIM_BINARY, "--link", LinkPath(), "--transcript",
-                                dir_ + "/transcript.txt", "--control", dir_ + "/control"};
+  std::vector<std::string> args{
+      PK232SIM_BINARY,          "--link",    LinkPath(),       "--transcript",
+      dir_ + "/transcript.txt", "--control", dir_ + "/control"};
   args.insert(args.end(), options.begin(), options.end());
   pid_ = fork();
   if (pid_ == 0) {

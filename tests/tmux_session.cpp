@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdint>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
@@ -40,20 +40,21 @@ std::string ShellQuote(const std::string& text) {
   return quoted + "'";
 }
 
-TmuxSession::TmuxSession(const std::string& command, const std::vector<std::string>& env,
-                         int width, int height)
+TmuxSession::TmuxSession(const std::string& command, const std::vector<std::string>& env, int width,
+                         int height)
     : width_(width) {
   static std::atomic<int> counter{0};
   socket_ = "telvara-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
   std::string envText;
   for (const std::string& e : env) envText += ShellQuote(e) + " ";
-  Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
-       std::to_string(height) + " " +
-       ShellQuote("env " + envText + "sh -c " + ShellQuote(command)));
+  Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
+       " " + ShellQuote("env " + envText + "sh -c " + ShellQuote(command)));
   Tmux("set-option -g remain-on-exit on");
 }
 
-TmuxSession::~TmuxSession() { Tmux("kill-server"); }
+TmuxSession::~TmuxSession() {
+  Tmux("kill-server");
+}
 
 std::string TmuxSession::Tmux(const std::string& args) const {
   return Run("tmux -L " + socket_ + " " + args + " 2>/dev/null");
@@ -70,7 +71,9 @@ std::vector<std::string> TmuxSession::Screen() const {
   return rows;
 }
 
-std::string TmuxSession::ScreenWithAttributes() const { return Tmux("capture-pane -p -e"); }
+std::string TmuxSession::ScreenWithAttributes() const {
+  return Tmux("capture-pane -p -e");
+}
 
 void TmuxSession::SendKeys(const std::vector<std::string>& keys) const {
   std::string args;

@@ -1,0 +1,26 @@
+// Calls of stations worked often, read once at start from "TELVARA.CAL" (one call per
+// line, the last line not offered), offered by ALT-F5 for a one-key connect; the
+// connect command itself; and the operator's correction of the partner's call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "core/text.h"
+
+inline constexpr int kMaxCalls = 9;
+
+struct CallListState {
+  std::array<PString<8>, kMaxCalls + 1> callList{};  // 1..callCount; element 0 unused
+  uint8_t callCount = 0;                              // 0..9
+  bool callListLoaded = false;
+};
+extern CallListState calls;
+
+void LoadCallList();
+void CallFromList();
+// Sends "PG" + call in PACTOR, "AC" + call in AMTOR (nothing while the mode family is
+// unknown) and records the call as partner call and last called call.
+void ConnectStation(std::string_view call);
+void EditPartnerCall();

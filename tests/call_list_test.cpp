@@ -1,0 +1,296 @@
+// The call list as the operator meets it: which lines of the file the ALT-F5 box offers,
+// the box's cells, the keys it takes, the connect command on the wire, and the ALT-K box
+// that sets the partner's call.
+#include "files/call_list.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/input_fields.h"
+#include "config/settings.h"
+#include "fake_machine.h"
+#include "link/host_output.h"
+#include "link/link_state.h"
+#include "link/operating_modes.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/speaker.h"
+#include "platform/video.h"
+#include "screen/primitives.h"
+#include "serial/com_port.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The operator: looks at the screen when the program first waits for a key, then
+// types. The look happens in that wait, with the box open.
+class Operator : public platform::EventSource {
+ public:
+  explicit Operator(std::string keys) : keys_(std::move(keys)), due_(platform::NowMs() + 1) {
+    platform::AddEventSource(this);
+  }
+  ~Operator() override { platform::RemoveEventSource(this); }
+  std::optional<uint64_t> DueMs() const override { return due_; }
+  void Service(short) override {
+    seen_ = platform::VideoCells();
+    TypeKeys(keys_);
+    due_.reset();
+  }
+  platform::Cell Seen(int column, int row) const { return seen_[(row - 1) * 80 + column - 1]; }
+  std::string SeenText(int row, int first, int last) const {
+    std::string s;
+    for (int c = first; c <= last; ++c) s += char(Seen(c, row).ch);
+    return s;
+  }
+
+ private:
+  std::string keys_;
+  std::optional<uint64_t> due_;
+  platform::Screen seen_{};
+};
+
+class CallListTest : public FakeMachineTest {
+ protected:
+  void SetUp() override {
+    FakeMachineTest::SetUp();
+    calls = CallListState{};
+    inputFields = InputFieldState{};
+    char name[] = "/tmp/telvara-calls-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+    oldDir = fs::current_path();
+    fs::current_path(dir);
+    ComOpen(1, 9600, 8, 'n', 1, 'K');
+    wire->sent.clear();
+  }
+  void TearDown() override {
+    fs::current_path(oldDir);
+    fs::remove_all(dir);
+    FakeMachineTest::TearDown();
+  }
+  static void PutCallFile(const std::string& bytes, const char* name = "TELVARA.CAL") {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  // Loads the list from a file of these lines, each ended by CR LF.
+  static void LoadLines(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    PutCallFile(bytes);
+    LoadCallList();
+  }
+  // A different character and attribute in every cell, to see what a box leaves.
+  static void FillScreen() {
+    for (int r = 1; r <= 25; ++r) {
+      for (int c = 1; c <= 80; ++c) {
+        platform::PokeWord(platform::kColourSegment, uint16_t(((r - 1) * 80 + c - 1) * 2),
+                           uint16_t((r * 7 + c) % 256 << 8 | (r + c * 3) % 256));
+      }
+    }
+  }
+  static std::string Frame(const std::string& mnemonicAndCall) {
+    return "\x01O" + mnemonicAndCall + "\x17";
+  }
+
+  fs::path dir, oldDir;
+};
+
+// What the list box shows inside its frame, columns 31 to 49, rows 4 to 15.
+std::vector<std::string> BoxInside(const Operator& op) {
+  std::vector<std::string> rows;
+  for (int r = 4; r <= 15; ++r) rows.push_back(op.SeenText(r, 31, 49));
+  return rows;
+}
+
+std::vector<std::string> BoxOffering(const std::vector<std::string>& offered) {
+  std::vector<std::string> rows(12, std::string(19, ' '));
+  for (size_t i = 0; i < offered.size(); ++i) {
+    rows[i].replace(0, 7 + offered[i].size(), "   " + std::to_string(i + 1) + "   " + offered[i]);
+  }
+  rows[11].replace(1, 16, "Number or ESC ? ");
+  return rows;
+}
+
+TEST_F(CallListTest, BoxOffersEveryLineButTheLastAtMostNineCutToEightCharacters) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::vector<std::string> offered;
+  } cases[] = {
+      {"three lines", "DL1ABC\r\nOE3XYZ\r\nG4KLM\r\n", {"DL1ABC", "OE3XYZ"}},
+      {"three lines, no CR LF at the end", "DL1ABC\r\nOE3XYZ\r\nG4KLM", {"DL1ABC", "OE3XYZ"}},
+      {"three lines and an empty one", "DL1ABC\r\nOE3XYZ\r\nG4KLM\r\n\r\n",
+       {"DL1ABC", "OE3XYZ", "G4KLM"}},
+      {"one line", "DL1ABC\r\n", {}},
+      {"an empty file", "", {}},
+      {"twelve lines",
+       "C1\r\nC2\r\nC3\r\nC4\r\nC5\r\nC6\r\nC7\r\nC8\r\nC9\r\nC10\r\nC11\r\nC12\r\n",
+       {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"}},
+      {"ten lines", "C1\r\nC2\r\nC3\r\nC4\r\nC5\r\nC6\r\nC7\r\nC8\r\nC9\r\nC10\r\n",
+       {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"}},
+      {"long lines, letter case kept", "DL1ABCDEFGH\r\npa3xyz/p1\r\n\r\n",
+       {"DL1ABCDE", "pa3xyz/p"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls = CallListState{};
+    PutCallFile(c.file);
+    LoadCallList();
+    EXPECT_TRUE(calls.callListLoaded);
+    EXPECT_EQ(calls.callCount, c.offered.size());
+    Operator op("\x1b");
+    CallFromList();
+    EXPECT_EQ(BoxInside(op), BoxOffering(c.offered));
+  }
+  EXPECT_TRUE(wire->sent.empty());
+}
+
+TEST_F(CallListTest, FileNameIsFoundWhateverItsLetterCase) {
+  PutCallFile("DL1ABC\r\n\r\n", "telvara.cal");
+  LoadCallList();
+  EXPECT_TRUE(calls.callListLoaded);
+  ASSERT_EQ(calls.callCount, 1);
+  EXPECT_EQ(calls.callList[1], "DL1ABC");
+}
+
+TEST_F(CallListTest, BoxIsFramedInTheInputColourAndLeavesTheScreenAsItWas) {
+  LoadLines({"DL1ABC", ""});
+  FillScreen();
+  const platform::Screen before = platform::VideoCells();
+  Operator op(" ");
+  CallFromList();
+  const uint8_t in = colours.inputColour;
+  EXPECT_EQ(op.Seen(30, 3), (platform::Cell{0xC9, in}));
+  EXPECT_EQ(op.Seen(50, 3), (platform::Cell{0xBB, in}));
+  EXPECT_EQ(op.Seen(30, 16), (platform::Cell{0xC8, in}));
+  EXPECT_EQ(op.Seen(50, 16), (platform::Cell{0xBC, in}));
+  EXPECT_EQ(op.Seen(40, 3), (platform::Cell{0xCD, in}));
+  EXPECT_EQ(op.Seen(30, 9), (platform::Cell{0xBA, in}));
+  EXPECT_EQ(op.Seen(34, 4), (platform::Cell{'1', in}));
+  EXPECT_EQ(op.Seen(38, 4), (platform::Cell{'D', in}));
+  EXPECT_EQ(op.Seen(29, 3), before[2 * 80 + 28]);  // just outside the box
+  EXPECT_EQ(platform::VideoCells(), before);
+  EXPECT_TRUE(wire->sent.empty());
+}
+
+TEST_F(CallListTest, OnlyTheDigitOfAnOfferedEntryCallsIt) {
+  LoadLines({"DL1ABC", "OE3XYZ", "G4KLM", "PA3DEF", "F5GHI", ""});
+  linkStatus.modeFamily = 'P';
+  TypeKeys("60");
+  TypeExtendedKey('2');  // a key whose scan code reads as the digit 2
+  TypeKeys("3");
+  CallFromList();
+  EXPECT_EQ(wire->SentText(), Frame("PGG4KLM"));
+  EXPECT_EQ(linkStatus.partnerCall, "G4KLM");
+  EXPECT_FALSE(platform::KeyPressed());
+}
+
+TEST_F(CallListTest, EmptyListIsClosedOnlyByEscOrSpace) {
+  LoadLines({"DL1ABC"});
+  linkStatus.modeFamily = 'P';
+  TypeKeys("1\r ");
+  CallFromList();
+  EXPECT_TRUE(wire->sent.empty());
+  EXPECT_FALSE(platform::KeyPressed());
+  EXPECT_TRUE(linkStatus.partnerCall.empty());
+}
+
+TEST_F(CallListTest, MissingFileIsReportedWithTones) {
+  LoadCallList();
+  EXPECT_FALSE(calls.callListLoaded);
+  settings.errorDisplayTime = 0;
+  CallFromList();
+  EXPECT_NE(RowText(25).find("****  Call list NOT  FOUND on disk  ****"), std::string::npos);
+  std::vector<uint16_t> tones;
+  for (const platform::SpeakerEvent& e : platform::SpeakerRecord()) tones.push_back(e.frequencyHz);
+  EXPECT_EQ(tones, (std::vector<uint16_t>{1000, 0, 500, 0, 1000, 0}));
+  EXPECT_TRUE(wire->sent.empty());
+}
+
+TEST_F(CallListTest, ConnectCommandFollowsTheModeFamilyAndThePauseEndsIt) {
+  const struct {
+    ModeFamily family;
+    const char* call;
+    std::string sent;
+  } cases[] = {
+      {'P', "DL1ABC", "\x01OPGDL1ABC\x17"},  // 11 bytes
+      {'A', "KABC", "\x01OACKABC\x17"},
+      {0, "DL1ABC", ""},
+  };
+  settings.charDelay = 7;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sent.size());
+    wire->sent.clear();
+    linkStatus = LinkStatus{};
+    linkStatus.modeFamily = c.family;
+    const uint64_t start = platform::NowMs();
+    ConnectStation(c.call);
+    EXPECT_EQ(wire->SentText(), c.sent);
+    EXPECT_EQ(platform::NowMs() - start, c.sent.size() * 2 * 7 + 7);
+    EXPECT_EQ(linkStatus.partnerCall, c.call);
+    EXPECT_EQ(operating.lastCalledCall, c.call);
+    EXPECT_TRUE(linkStatus.sending);
+  }
+}
+
+TEST_F(CallListTest, LongCallIsSentWholeButKeptAsTenCharacters) {
+  linkStatus.modeFamily = 'P';
+  ConnectStation("DL1ABC/MM/3");
+  EXPECT_EQ(wire->SentText(), Frame("PGDL1ABC/MM/3"));
+  EXPECT_EQ(linkStatus.partnerCall, "DL1ABC/MM/");
+  EXPECT_EQ(operating.lastCalledCall, "DL1ABC/MM/");
+}
+
+class PartnerCallTest : public CallListTest {
+ protected:
+  void SetUp() override {
+    CallListTest::SetUp();
+    FillScreen();
+    PlaceCursor(5, 20);
+    before = platform::VideoCells();
+  }
+  platform::Screen before{};
+};
+
+TEST_F(PartnerCallTest, NothingTypedKeepsAnEmptyCallAndPutsTheCursorBack) {
+  Operator op("\r");
+  EditPartnerCall();
+  EXPECT_EQ(op.SeenText(12, 10, 38), "Call of your QSO partner  <>?");
+  EXPECT_EQ(op.Seen(1, 10), (platform::Cell{0xC9, colours.inputColour}));
+  EXPECT_EQ(op.Seen(80, 14), (platform::Cell{0xBC, colours.inputColour}));
+  EXPECT_TRUE(linkStatus.partnerCall.empty());
+  EXPECT_EQ(CursorColumn(), 5);
+  EXPECT_EQ(CursorRow(), 20);
+  EXPECT_EQ(platform::VideoCells(), before);
+}
+
+TEST_F(PartnerCallTest, TypedCallIsTakenInUpperCaseAndCutToTenCharacters) {
+  const struct {
+    const char* current;
+    const char* keys;
+    const char* partner;
+  } cases[] = {
+      {"", "dl1abc\r", "DL1ABC"},
+      {"G4KLM", "\x1b", "G4KLM"},
+      {"G4KLM", "\r", "G4KLM"},
+      {"G4KLM", "oe3xyz/mm/3\r", "OE3XYZ/MM/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    linkStatus.partnerCall = c.current;
+    TypeKeys(c.keys);
+    EditPartnerCall();
+    EXPECT_EQ(linkStatus.partnerCall, c.partner);
+    EXPECT_EQ(platform::VideoCells(), before);
+  }
+  EXPECT_TRUE(wire->sent.empty());
+}
+
+}  // namespace

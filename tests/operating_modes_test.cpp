@@ -1,0 +1,190 @@
+// What each operating key does in each link state: the frames the controller receives
+// and the number of tones played, through the main loop's key dispatch.
+#include "link/operating_modes.h"
+
+#include <gtest/gtest.h>
+
+#include "config/settings.h"
+#include "core/keys.h"
+#include "core/main_loop.h"
+#include "fake_machine.h"
+#include "link/host_output.h"
+#include "link/link_state.h"
+#include "platform/speaker.h"
+#include "screen/panes.h"
+#include "serial/com_port.h"
+
+namespace {
+
+constexpr uint8_t kF2 = 60, kF3 = 61, kF6 = 64, kF7 = 65, kEnd = 79, kCtrlEnd = 117, kAltW = 17,
+                  kAltF9 = 112;
+
+std::string Cmd(std::string_view body) {
+  return std::string(CommandFrame(body));
+}
+std::string Data(std::string_view body) {
+  return std::string(DataFrame(body));
+}
+
+class OperatingModesTest : public FakeMachineTest {
+ protected:
+  void SetUp() override {
+    FakeMachineTest::SetUp();
+    ComOpen(1, 9600, 8, 'n', 1, 'K');
+    DrawTerminalScreen();
+    settings.myCall = "DL1ABC";
+    settings.mySelcall = "DABC";
+    wire->sent.clear();
+  }
+  size_t Tones() const {
+    size_t n = 0;
+    for (const platform::SpeakerEvent& e : platform::SpeakerRecord()) n += e.frequencyHz != 0;
+    return n;
+  }
+};
+
+struct KeyCase {
+  uint8_t scan;
+  LinkState state;
+  std::string sent;
+  size_t tones;
+};
+
+TEST_F(OperatingModesTest, EachKeyInEachLinkStateInPactor) {
+  const std::string ident = Data("\rDK5XY de DL1ABC => \r");
+  const std::string stb = Cmd("Pt") + Cmd("WON");
+  const std::string off = Cmd("AG") + Data("\x04");
+  // F7 asks for the status on the same pass.
+  const std::string unproto = Cmd("PD") + Cmd("WOY") + Cmd("TC") + Cmd("OP");
+  const KeyCase cases[] = {
+      {kF2, 'S', stb, 0},
+      {kF2, 'L', stb, 0},
+      {kF2, 'U', stb, 0},
+      {kF2, 'C', stb, 0},
+      {kF2, 'K', off + Cmd("WON"), 0},
+      {kF3, 'S', Cmd("AM") + Cmd("WOY"), 2},
+      {kF3, 'K', off + Cmd("WOY"), 2},
+      {kF6, 'S', Cmd("PN"), 4},
+      {kF6, 'L', Cmd("Pt"), 0},
+      {kF6, 'U', "", 0},
+      {kF6, 'C', "", 0},
+      {kF6, 'K', "", 0},
+      {kF7, 'S', unproto, 3},
+      {kF7, 'U', Data("\x04") + stb, 0},
+      {kF7, 'L', "", 3},
+      {kF7, 'C', "", 3},
+      {kF7, 'K', "", 3},
+      {kCtrlEnd, 'S', "", 0},
+      {kCtrlEnd, 'L', "", 0},
+      {kCtrlEnd, 'C', "", 0},
+      {kCtrlEnd, 'U', ident, 0},
+      {kCtrlEnd, 'K', ident, 0},
+      {kEnd, 'S', Cmd("AG"), 0},
+      {kEnd, 'K', Cmd("AG"), 0},
+      {kAltW, 'K', Cmd("WOY"), 0},
+      {kAltF9, 'S', Cmd("TLY"), 0},
+      {kAltF9, 'K', "", 0},
+  };
+  for (const KeyCase& c : cases) {
+    ResetMachine();
+    SetUp();
+    linkStatus.linkState = c.state;
+    linkStatus.modeFamily = 'P';
+    linkStatus.partnerCall = "DK5XY";
+    TypeExtendedKey(c.scan);
+    RunPass();
+    EXPECT_EQ(wire->SentText(), c.sent) << "scan " << int(c.scan) << " in " << c.state;
+    EXPECT_EQ(Tones(), c.tones) << "scan " << int(c.scan) << " in " << c.state;
+  }
+}
+
+TEST_F(OperatingModesTest, StandbyKeysShowTheOwnCallAndAlertOnlyOnAFamilyChange) {
+  linkStatus.linkState = 'S';
+  linkStatus.modeFamily = 'A';
+  PactorStandby();
+  EXPECT_EQ(RowText(1, 55, 62), " DL1ABC ");
+  EXPECT_EQ(Tones(), 4u);  // "PSSP"
+  EXPECT_EQ(wire->SentText(), Cmd("Pt") + Cmd("WON"));
+  AmtorStandby();
+  EXPECT_EQ(RowText(1, 55, 61), "  DABC ");
+}
+
+TEST_F(OperatingModesTest, FecStartsAtOnceAndF7AgainEndsIt) {
+  linkStatus.linkState = 'S';
+  linkStatus.modeFamily = 'A';
+  UnprotoFec();
+  EXPECT_EQ(linkStatus.linkState, 'U');
+  EXPECT_EQ(keys.pollCounter, 200);
+  EXPECT_EQ(wire->SentText(), Cmd("FE") + Cmd("WOY") + Cmd("TC"));
+  wire->sent.clear();
+  UnprotoFec();
+  EXPECT_EQ(wire->SentText(), Data("\x04") + Cmd("AM") + Cmd("WOY") + Cmd("WOY") + Cmd("TC"));
+}
+
+TEST_F(OperatingModesTest, ChangeOverSignalFollowsDirectionAndFamily) {
+  linkStatus.sending = true;
+  linkStatus.modeFamily = 'P';
+  ChangeDirection();
+  linkStatus.modeFamily = 'A';
+  ChangeDirection();
+  EXPECT_EQ(wire->SentText(), Data("\x1A") + Data("+?"));
+  EXPECT_EQ(panes.transmitCursor.row, 21);
+}
+
+TEST_F(OperatingModesTest, IdentificationInAmtorUsesItsMarkerAndIsEchoed) {
+  linkStatus.linkState = 'K';
+  linkStatus.modeFamily = 'A';
+  linkStatus.partnerCall = "DK5X";
+  SendCallIdent();
+  EXPECT_EQ(wire->SentText(), Data("\rDK5X de DL1ABC =} \r"));
+  EXPECT_EQ(RowText(20, 2, 19), "DK5X de DL1ABC =} ");
+  EXPECT_EQ(panes.transmitCursor.row, 21);
+}
+
+struct PromptCase {
+  ModeFamily family;
+  const char* lastCalled;
+  std::string keys;
+  std::string sent;
+  const char* message;  // on row 25, or empty
+};
+
+TEST_F(OperatingModesTest, ConnectPromptEntries) {
+  const PromptCase cases[] = {
+      {'P', "", "dk5xy\r", Cmd("PGDK5XY"), ""},
+      {'P', "DK5XY", "\r", Cmd("PGDK5XY"), ""},
+      {'P', "DK5XY", " ", "", ""},
+      {'P', "DK5XY", "\x1b", "", ""},
+      {'P', "DK5XY", "on4zz\r", Cmd("PGON4ZZ"), ""},
+      {'P', "DK5XY", "a\x1b", "", ""},
+      {'P', "DK5XY", ".", "", ""},
+      {'A', "", "abc\r", "", "SelCall has no 4 Characters !"},
+      {'A', "", "\x1b", "", "SelCall has no 4 Characters !"},
+      {'A', "", "dkxy\r", Cmd("ACDKXY"), ""},
+  };
+  for (const PromptCase& c : cases) {
+    ResetMachine();
+    SetUp();
+    linkStatus.linkState = 'S';
+    linkStatus.modeFamily = c.family;
+    operating.lastCalledCall = c.lastCalled;
+    const std::string before = RowText(12);
+    TypeKeys(c.keys);
+    ConnectPrompt();
+    EXPECT_EQ(wire->SentText(), c.sent) << c.keys;
+    EXPECT_NE(RowText(25).find(c.message), std::string::npos) << c.keys;
+    EXPECT_EQ(RowText(12), before) << c.keys;
+    if (c.sent.empty()) {
+      EXPECT_TRUE(operating.lastCalledCall.empty()) << c.keys;
+    }
+  }
+}
+
+TEST_F(OperatingModesTest, ConnectPromptIsRefusedWhileConnected) {
+  linkStatus.linkState = 'K';
+  ConnectPrompt();
+  EXPECT_NE(RowText(25).find("NOT while CONNECT , FEC or Unproto !"), std::string::npos);
+  EXPECT_TRUE(wire->sent.empty());
+}
+
+}  // namespace
