@@ -192,7 +192,8 @@ void AskChoice(uint8_t column, uint8_t row, char& field, int caseMask, std::stri
     ShowCursor();
     const uint8_t key = platform::ReadKey();
     if (key == 0) platform::ReadKey();
-    inputFields.inputLine = std::string_view(reinterpret_cast<const char*>(&key), 1);
+    inputFields.inputLine.clear();
+    inputFields.inputLine += char(key);
     HideCursor();
     const char choice = char(ApplyCaseMask(key, caseMask));
     if (key != 0 && allowed.find(choice) != std::string_view::npos) {

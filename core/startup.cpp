@@ -8,6 +8,7 @@
 #include "core/keys.h"
 #include "core/main_loop.h"
 #include "core/program_end.h"
+#include "files/call_list.h"
 #include "link/controller_startup.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
@@ -108,6 +109,7 @@ void StartUp() {
   platform::ClrScr();
   OpenSerialPort();
   ResetRunTimeState();
+  LoadCallList();
   platform::ClrScr();
   DrawTerminalScreen();
   WriteAt(22, 1, colours.blinkColour, " QRX ");

@@ -36,7 +36,9 @@ inline constexpr uint8_t kLeft = 1, kTop = 10, kRight = 80, kBottom = 14;
 inline constexpr uint8_t kAskColumn = 10, kAskRow = 12;
 }  // namespace partnerBox
 
-int OfferedCount() { return std::min<int>(calls.callCount, kMaxCalls); }
+int OfferedCount() {
+  return std::min<int>(calls.callCount, kMaxCalls);
+}
 
 // Entry i on row i of the box: two blanks, i right-aligned in two, three blanks, call.
 void ShowEntries() {

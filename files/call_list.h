@@ -13,7 +13,7 @@ inline constexpr int kMaxCalls = 9;
 
 struct CallListState {
   std::array<PString<8>, kMaxCalls + 1> callList{};  // 1..callCount; element 0 unused
-  uint8_t callCount = 0;                              // 0..9
+  uint8_t callCount = 0;                             // 0..9
   bool callListLoaded = false;
 };
 extern CallListState calls;

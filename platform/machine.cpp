@@ -58,6 +58,17 @@ void PumpVirtual(int maxWaitMs, const std::vector<EventSource*>& list) {
   }
 }
 
+// A look at the host that may not wait is made at most once a millisecond: port I/O
+// and zero-length delays come in bursts, and bytes cannot arrive faster than that at
+// the line speeds in use.
+bool HostLookDue(int maxWaitMs) {
+  static uint64_t lastLookMs = 0;
+  const uint64_t now = HostNowMs();
+  if (maxWaitMs == 0 && now == lastLookMs) return false;
+  lastLookMs = now;
+  return true;
+}
+
 void PumpHost(int maxWaitMs, const std::vector<EventSource*>& list) {
   std::vector<pollfd> fds;
   std::vector<EventSource*> owners;
@@ -123,7 +134,7 @@ void Pump(int maxWaitMs) {
   const std::vector<EventSource*> list = sources;
   if (virtualClock) {
     PumpVirtual(maxWaitMs, list);
-  } else {
+  } else if (HostLookDue(maxWaitMs)) {
     PumpHost(maxWaitMs, list);
   }
   CheckSignals();

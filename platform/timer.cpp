@@ -30,7 +30,7 @@ tm WallNow() {
 void Delay(unsigned ms) {
   NoteProgramWaited();
   const uint64_t end = NowMs() + ms;
-  Pump(0);
+  if (ms == 0) Pump(0);
   while (NowMs() < end) Pump(int(end - NowMs()));
 }
 

@@ -126,16 +126,19 @@ TEST_F(CallListTest, BoxOffersEveryLineButTheLastAtMostNineCutToEightCharacters)
   } cases[] = {
       {"three lines", "DL1ABC\r\nOE3XYZ\r\nG4KLM\r\n", {"DL1ABC", "OE3XYZ"}},
       {"three lines, no CR LF at the end", "DL1ABC\r\nOE3XYZ\r\nG4KLM", {"DL1ABC", "OE3XYZ"}},
-      {"three lines and an empty one", "DL1ABC\r\nOE3XYZ\r\nG4KLM\r\n\r\n",
+      {"three lines and an empty one",
+       "DL1ABC\r\nOE3XYZ\r\nG4KLM\r\n\r\n",
        {"DL1ABC", "OE3XYZ", "G4KLM"}},
       {"one line", "DL1ABC\r\n", {}},
       {"an empty file", "", {}},
       {"twelve lines",
        "C1\r\nC2\r\nC3\r\nC4\r\nC5\r\nC6\r\nC7\r\nC8\r\nC9\r\nC10\r\nC11\r\nC12\r\n",
        {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"}},
-      {"ten lines", "C1\r\nC2\r\nC3\r\nC4\r\nC5\r\nC6\r\nC7\r\nC8\r\nC9\r\nC10\r\n",
+      {"ten lines",
+       "C1\r\nC2\r\nC3\r\nC4\r\nC5\r\nC6\r\nC7\r\nC8\r\nC9\r\nC10\r\n",
        {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"}},
-      {"long lines, letter case kept", "DL1ABCDEFGH\r\npa3xyz/p1\r\n\r\n",
+      {"long lines, letter case kept",
+       "DL1ABCDEFGH\r\npa3xyz/p1\r\n\r\n",
        {"DL1ABCDE", "pa3xyz/p"}},
   };
   for (const auto& c : cases) {

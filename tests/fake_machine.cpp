@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "config/input_fields.h"
 #include "config/settings.h"
 #include "core/keys.h"
+#include "files/call_list.h"
 #include "link/link_state.h"
 #include "link/operating_modes.h"
 #include "link/receive_path.h"
@@ -39,6 +41,8 @@ void ResetMachine() {
   operating = OperatingState{};
   ResetReceivePath();
   statusState = StatusState{};
+  inputFields = InputFieldState{};
+  calls = CallListState{};
   platform::ResetDosMemory();
 }
 

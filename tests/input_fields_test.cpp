@@ -40,14 +40,17 @@ struct NumericCase {
   uint16_t stored;  // when accepted
 };
 
-void PrintTo(const NumericCase& c, std::ostream* os) { *os << '"' << c.answer << '"'; }
+void PrintTo(const NumericCase& c, std::ostream* os) {
+  *os << '"' << c.answer << '"';
+}
 
 void TypeAnswerAndSpareEnter(const char* answer) {
   TypeKeys(answer);
   TypeKeys("\r\r");
 }
 
-class AskIntegerCases : public InputFieldsTest, public ::testing::WithParamInterface<NumericCase> {};
+class AskIntegerCases : public InputFieldsTest,
+                        public ::testing::WithParamInterface<NumericCase> {};
 
 TEST_P(AskIntegerCases, StoresOnlyAWholeNumberInRangeOfAtMostFourCharacters) {
   const NumericCase& c = GetParam();
@@ -60,21 +63,15 @@ TEST_P(AskIntegerCases, StoresOnlyAWholeNumberInRangeOfAtMostFourCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AskIntegerCases,
-    ::testing::Values(NumericCase{"$3F8", 0, 65528, true, 1016},
-                      NumericCase{"3F8", 0, 65528, false, 0},
-                      NumericCase{"65535", 0, 65528, false, 0},
-                      NumericCase{"9999", 0, 65528, true, 9999},
-                      NumericCase{"$FFF", 0, 65528, true, 4095},
-                      NumericCase{"  12", 0, 65528, true, 12},
-                      NumericCase{"+12", 0, 65528, true, 12},
-                      NumericCase{"12 ", 0, 65528, false, 0},
-                      NumericCase{"$", 0, 65528, false, 0},
-                      NumericCase{"1.5", 0, 65528, false, 0},
-                      NumericCase{"-8", 0, 65528, false, 0},
-                      NumericCase{"-0", 0, 15, true, 0},
-                      NumericCase{"16", 0, 15, false, 0},
-                      NumericCase{"$F", 0, 15, true, 15},
-                      NumericCase{"$10", 0, 15, false, 0}));
+    ::testing::Values(
+        NumericCase{"$3F8", 0, 65528, true, 1016}, NumericCase{"3F8", 0, 65528, false, 0},
+        NumericCase{"65535", 0, 65528, false, 0}, NumericCase{"9999", 0, 65528, true, 9999},
+        NumericCase{"$FFF", 0, 65528, true, 4095}, NumericCase{"  12", 0, 65528, true, 12},
+        NumericCase{"+12", 0, 65528, true, 12}, NumericCase{"12 ", 0, 65528, false, 0},
+        NumericCase{"$", 0, 65528, false, 0}, NumericCase{"1.5", 0, 65528, false, 0},
+        NumericCase{"-8", 0, 65528, false, 0}, NumericCase{"-0", 0, 15, true, 0},
+        NumericCase{"16", 0, 15, false, 0}, NumericCase{"$F", 0, 15, true, 15},
+        NumericCase{"$10", 0, 15, false, 0}));
 
 class AskNumberCases : public InputFieldsTest, public ::testing::WithParamInterface<NumericCase> {};
 
@@ -89,30 +86,20 @@ TEST_P(AskNumberCases, StoresTheWholePartOfANumberInRangeOfAtMostFiveCharacters)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AskNumberCases,
-    ::testing::Values(NumericCase{"4095", 4096, 65535, false, 0},
-                      NumericCase{"4096", 4096, 65535, true, 4096},
-                      NumericCase{"65535", 4096, 65535, true, 65535},
-                      NumericCase{"100000", 4096, 65535, false, 0},
-                      NumericCase{"065535", 4096, 65535, false, 0},
-                      NumericCase{"5000.7", 0, 4000, false, 0},
-                      NumericCase{"500.7", 0, 4000, true, 500},
-                      NumericCase{"4000.", 0, 4000, true, 4000},
-                      NumericCase{"4.1E3", 0, 65535, true, 4100},
-                      NumericCase{".29E2", 0, 65535, true, 29},  // exact, not 28.999...
-                      NumericCase{"29E-1", 0, 65535, true, 2},
-                      NumericCase{"7E4", 0, 65535, false, 0},
-                      NumericCase{"1E999", 0, 65535, false, 0},
-                      NumericCase{"1E-99", 0, 65535, true, 0},
-                      NumericCase{"-0.5", 0, 65535, false, 0},
-                      NumericCase{"-0", 0, 65535, true, 0},
-                      NumericCase{" 12", 0, 65535, true, 12},
-                      NumericCase{"1,5", 0, 65535, false, 0},
-                      NumericCase{"inf", 0, 65535, false, 0},
-                      NumericCase{"nan", 0, 65535, false, 0},
-                      NumericCase{"$10", 0, 65535, false, 0},
-                      NumericCase{"0X1P3", 0, 65535, false, 0},
-                      NumericCase{"1E", 0, 65535, false, 0},
-                      NumericCase{".", 0, 65535, false, 0}));
+    ::testing::Values(
+        NumericCase{"4095", 4096, 65535, false, 0}, NumericCase{"4096", 4096, 65535, true, 4096},
+        NumericCase{"65535", 4096, 65535, true, 65535},
+        NumericCase{"100000", 4096, 65535, false, 0}, NumericCase{"065535", 4096, 65535, false, 0},
+        NumericCase{"5000.7", 0, 4000, false, 0}, NumericCase{"500.7", 0, 4000, true, 500},
+        NumericCase{"4000.", 0, 4000, true, 4000}, NumericCase{"4.1E3", 0, 65535, true, 4100},
+        NumericCase{".29E2", 0, 65535, true, 29},  // exact, not 28.999...
+        NumericCase{"29E-1", 0, 65535, true, 2}, NumericCase{"7E4", 0, 65535, false, 0},
+        NumericCase{"1E999", 0, 65535, false, 0}, NumericCase{"1E-99", 0, 65535, true, 0},
+        NumericCase{"-0.5", 0, 65535, false, 0}, NumericCase{"-0", 0, 65535, true, 0},
+        NumericCase{" 12", 0, 65535, true, 12}, NumericCase{"1,5", 0, 65535, false, 0},
+        NumericCase{"inf", 0, 65535, false, 0}, NumericCase{"nan", 0, 65535, false, 0},
+        NumericCase{"$10", 0, 65535, false, 0}, NumericCase{"0X1P3", 0, 65535, false, 0},
+        NumericCase{"1E", 0, 65535, false, 0}, NumericCase{".", 0, 65535, false, 0}));
 
 class AskSmallNumberCases : public InputFieldsTest,
                             public ::testing::WithParamInterface<NumericCase> {};
@@ -126,17 +113,13 @@ TEST_P(AskSmallNumberCases, ComparesTheExactValueBeforeTheByteIsStored) {
   EXPECT_EQ(AllKeysTaken(), !c.accepted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, AskSmallNumberCases,
-                         ::testing::Values(NumericCase{"9", 5, 8, false, 0},
-                                           NumericCase{"8", 5, 8, true, 8},
-                                           NumericCase{"7.9", 5, 8, true, 7},
-                                           NumericCase{"8.5", 5, 8, false, 0},
-                                           NumericCase{"4.9", 5, 8, false, 0},
-                                           NumericCase{".5E1", 5, 8, true, 5},
-                                           NumericCase{"255", 0, 255, true, 255},
-                                           NumericCase{"256", 0, 255, false, 0},
-                                           NumericCase{"300", 0, 255, false, 0},
-                                           NumericCase{"1E3", 0, 255, false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AskSmallNumberCases,
+    ::testing::Values(NumericCase{"9", 5, 8, false, 0}, NumericCase{"8", 5, 8, true, 8},
+                      NumericCase{"7.9", 5, 8, true, 7}, NumericCase{"8.5", 5, 8, false, 0},
+                      NumericCase{"4.9", 5, 8, false, 0}, NumericCase{".5E1", 5, 8, true, 5},
+                      NumericCase{"255", 0, 255, true, 255}, NumericCase{"256", 0, 255, false, 0},
+                      NumericCase{"300", 0, 255, false, 0}, NumericCase{"1E3", 0, 255, false, 0}));
 
 TEST_F(InputFieldsTest, NumberFieldShowsItsValueAndAsksAgainInThePlaceOfTheRefusedAnswer) {
   uint16_t field = 1000;
@@ -190,7 +173,9 @@ struct ChoiceCase {
   char stored;
 };
 
-void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.allowed << " / " << c.keys; }
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+  *os << c.allowed << " / " << c.keys;
+}
 
 class AskChoiceCases : public InputFieldsTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
@@ -225,9 +210,8 @@ TEST(HexText, GivesUpperCaseDigitsWithoutLeadingZerosButAtLeastTwo) {
   const struct {
     uint16_t value;
     const char* text;
-  } cases[] = {{0, "00"},       {7, "07"},       {15, "0F"},     {112, "70"}, {255, "FF"},
-               {256, "100"},    {1016, "3F8"},   {4096, "1000"}, {0x2E8, "2E8"},
-               {65535, "FFFF"}};
+  } cases[] = {{0, "00"},    {7, "07"},     {15, "0F"},     {112, "70"},    {255, "FF"},
+               {256, "100"}, {1016, "3F8"}, {4096, "1000"}, {0x2E8, "2E8"}, {65535, "FFFF"}};
   for (const auto& c : cases) EXPECT_EQ(HexText(c.value), c.text) << c.value;
 }
 
