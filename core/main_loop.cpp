@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "config/settings.h"
+#include "core/centred_box.h"
 #include "core/keys.h"
 #include "core/program_end.h"
 #include "files/call_list.h"
@@ -172,14 +173,10 @@ void RunPass() {
 }
 
 void ConfirmExit() {
-  platform::console.textAttr = colours.dialogColour;
-  SaveRect(1, 5, 10, 75, 15);
-  DrawFrame(5, 10, 75, 15);
-  HideCursor();
-  platform::ClrScr();
+  OpenCentredBox();
   WriteAt(27, 12, colours.errorColour, " PLease confirm  Y or N : ");
   ReadKeyCode();
-  RestoreRect(1, 5, 10, 75, 15);
+  CloseCentredBox();
   if (std::toupper(keys.keyChar) == 'Y') EndProgram();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config/settings.h"
+#include "core/centred_box.h"
 #include "core/keys.h"
 #include "core/main_loop.h"
 #include "core/program_end.h"
@@ -36,16 +37,12 @@ void DetectVideoSegment() {
 }
 
 void ShowBanner() {
-  platform::console.textAttr = colours.dialogColour;
-  SaveRect(1, 5, 10, 75, 15);
-  DrawFrame(5, 10, 75, 15);
-  HideCursor();
-  platform::ClrScr();
+  OpenCentredBox();
   WriteAt(25, 12, colours.inputColour, "TELVARA program V 1.15");
   WriteAt(55, 14, colours.blinkColour, " Any key please ");
   WaitKeyOrTimeout(uint16_t(settings.errorDisplayTime * 5u));
   while (platform::KeyPressed()) platform::ReadKey();
-  RestoreRect(1, 5, 10, 75, 15);
+  CloseCentredBox();
 }
 
 namespace {

@@ -15,18 +15,8 @@ namespace {
 
 using platform::console;
 
-struct Abs {
-  int column, row;
-  bool operator==(const Abs&) const = default;
-};
-
-void PutCursor(Abs p) {
+void PutCursor(Place p) {
   platform::BiosSetCursorPosition(uint8_t(p.row - 1), uint8_t(p.column - 1));
-}
-
-Abs Cursor() {
-  const platform::CursorInfo c = platform::BiosGetCursor();
-  return {c.column + 1, c.row + 1};
 }
 
 void Write(std::string_view s) {
@@ -60,21 +50,21 @@ TEST_F(ConsoleTest, InvalidWindowIsIgnored) {
     EXPECT_EQ(console.windowTop, 5);
     EXPECT_EQ(console.windowRight, 20);
     EXPECT_EQ(console.windowBottom, 8);
-    EXPECT_EQ(Cursor(), (Abs{40, 12}));
+    EXPECT_EQ(Cursor(), (Place{40, 12}));
   }
   platform::Window(3, 4, 80, 25);
-  EXPECT_EQ(Cursor(), (Abs{3, 4}));
+  EXPECT_EQ(Cursor(), (Place{3, 4}));
 }
 
 TEST_F(ConsoleTest, GotoXYIsRelativeToTheWindowAndIgnoresPlacesOutsideIt) {
   platform::GotoXY(11, 4);
-  EXPECT_EQ(Cursor(), (Abs{20, 8}));
+  EXPECT_EQ(Cursor(), (Place{20, 8}));
   EXPECT_EQ(platform::WhereX(), 11);
   EXPECT_EQ(platform::WhereY(), 4);
-  const Abs outside[] = {{0, 1}, {1, 0}, {12, 1}, {1, 5}};
-  for (const Abs& p : outside) {
+  const Place outside[] = {{0, 1}, {1, 0}, {12, 1}, {1, 5}};
+  for (const Place& p : outside) {
     platform::GotoXY(p.column, p.row);
-    EXPECT_EQ(Cursor(), (Abs{20, 8}));
+    EXPECT_EQ(Cursor(), (Place{20, 8}));
   }
 }
 
@@ -82,7 +72,7 @@ TEST_F(ConsoleTest, GlyphInRightMostColumnMovesTheCursorToTheNextRowAtOnce) {
   platform::GotoXY(11, 2);
   Write("A");
   EXPECT_EQ(CellAt(20, 6), (platform::Cell{'A', 0x2F}));
-  EXPECT_EQ(Cursor(), (Abs{10, 7}));
+  EXPECT_EQ(Cursor(), (Place{10, 7}));
   EXPECT_EQ(RowText(5, 10, 20), "row 1      ");  // nothing scrolled
 }
 
@@ -94,16 +84,16 @@ TEST_F(ConsoleTest, GlyphInBottomRightCellScrollsTheWindowAtOnce) {
   EXPECT_EQ(RowText(8, 10, 20), std::string(11, ' '));
   EXPECT_EQ(CellAt(10, 8).attr, 0x2F);  // the new row is blank in textAttr
   EXPECT_EQ(CellAt(9, 8).attr, 0x07);   // outside the window nothing moved
-  EXPECT_EQ(Cursor(), (Abs{10, 8}));
+  EXPECT_EQ(Cursor(), (Place{10, 8}));
 }
 
 TEST_F(ConsoleTest, LineFeedMovesDownAndScrollsOnlyOnTheBottomRow) {
   platform::GotoXY(4, 3);
   Write("\n");
-  EXPECT_EQ(Cursor(), (Abs{13, 8}));
+  EXPECT_EQ(Cursor(), (Place{13, 8}));
   EXPECT_EQ(RowText(5, 10, 20), "row 1      ");
   Write("\n");
-  EXPECT_EQ(Cursor(), (Abs{13, 8}));  // keeps both row and column
+  EXPECT_EQ(Cursor(), (Place{13, 8}));  // keeps both row and column
   EXPECT_EQ(RowText(5, 10, 20), "row 2      ");
   EXPECT_EQ(RowText(8, 10, 20), std::string(11, ' '));
 }
@@ -111,21 +101,21 @@ TEST_F(ConsoleTest, LineFeedMovesDownAndScrollsOnlyOnTheBottomRow) {
 TEST_F(ConsoleTest, ControlBytesAndTab) {
   platform::GotoXY(5, 2);
   Write("\r");
-  EXPECT_EQ(Cursor(), (Abs{10, 6}));
+  EXPECT_EQ(Cursor(), (Place{10, 6}));
   Write("\b");  // not past the left edge
-  EXPECT_EQ(Cursor(), (Abs{10, 6}));
+  EXPECT_EQ(Cursor(), (Place{10, 6}));
   platform::GotoXY(5, 2);
   Write("\b");
-  EXPECT_EQ(Cursor(), (Abs{13, 6}));
+  EXPECT_EQ(Cursor(), (Place{13, 6}));
   EXPECT_EQ(RowText(6, 10, 20), "row 2      ");  // BS does not erase
   Write("\t");
   EXPECT_EQ(CellAt(13, 6), (platform::Cell{0x09, 0x2F}));
-  EXPECT_EQ(Cursor(), (Abs{14, 6}));
+  EXPECT_EQ(Cursor(), (Place{14, 6}));
   const platform::Screen before = platform::VideoCells();
   Write("\a");
   EXPECT_FALSE(platform::SpeakerRecord().empty());  // the bell sounds
   EXPECT_EQ(platform::VideoCells(), before);
-  EXPECT_EQ(Cursor(), (Abs{14, 6}));
+  EXPECT_EQ(Cursor(), (Place{14, 6}));
 }
 
 TEST_F(ConsoleTest, ClrScrBlanksOnlyTheWindowInTextAttr) {
@@ -135,7 +125,7 @@ TEST_F(ConsoleTest, ClrScrBlanksOnlyTheWindowInTextAttr) {
   EXPECT_EQ(RowText(5, 10, 20), std::string(11, ' '));
   EXPECT_EQ(CellAt(20, 8), (platform::Cell{' ', 0x2F}));
   EXPECT_EQ(RowText(1, 1, 7), "outside");
-  EXPECT_EQ(Cursor(), (Abs{10, 5}));
+  EXPECT_EQ(Cursor(), (Place{10, 5}));
 }
 
 TEST_F(ConsoleTest, OutputRightOfTheWindowWrapsToTheWindowsLeftColumn) {
@@ -143,12 +133,12 @@ TEST_F(ConsoleTest, OutputRightOfTheWindowWrapsToTheWindowsLeftColumn) {
   Write("AB");
   EXPECT_EQ(CellAt(30, 6).ch, 'A');
   EXPECT_EQ(CellAt(10, 7).ch, 'B');
-  EXPECT_EQ(Cursor(), (Abs{11, 7}));
+  EXPECT_EQ(Cursor(), (Place{11, 7}));
   PutCursor({30, 8});  // right of the bottom row: the window scrolls
   Write("C");
   EXPECT_EQ(CellAt(30, 8).ch, 'C');
   EXPECT_EQ(RowText(5, 10, 20), "row 2      ");
-  EXPECT_EQ(Cursor(), (Abs{10, 8}));
+  EXPECT_EQ(Cursor(), (Place{10, 8}));
 }
 
 TEST_F(ConsoleTest, OutputBelowTheWindowWritesThereAndScrollsTheWindowKeepingTheRow) {
@@ -156,21 +146,21 @@ TEST_F(ConsoleTest, OutputBelowTheWindowWritesThereAndScrollsTheWindowKeepingThe
   Write("XY");
   EXPECT_EQ(RowText(12, 19, 20), "XY");
   EXPECT_EQ(RowText(5, 10, 20), "row 2      ");  // the wrap past the bottom scrolled
-  EXPECT_EQ(Cursor(), (Abs{10, 12}));
+  EXPECT_EQ(Cursor(), (Place{10, 12}));
   Write("Z\n");
   EXPECT_EQ(CellAt(10, 12).ch, 'Z');
   EXPECT_EQ(RowText(5, 10, 20), "row 3      ");
   EXPECT_EQ(RowText(12, 19, 20), "XY");  // below the window nothing scrolls
-  EXPECT_EQ(Cursor(), (Abs{11, 12}));
+  EXPECT_EQ(Cursor(), (Place{11, 12}));
 }
 
 TEST_F(ConsoleTest, OutputLeftOfOrAboveTheWindow) {
   PutCursor({3, 2});
   Write("Q\b\b");
   EXPECT_EQ(CellAt(3, 2).ch, 'Q');
-  EXPECT_EQ(Cursor(), (Abs{4, 2}));  // BS stops at the window's left edge
+  EXPECT_EQ(Cursor(), (Place{4, 2}));  // BS stops at the window's left edge
   Write("\n\r");
-  EXPECT_EQ(Cursor(), (Abs{10, 3}));
+  EXPECT_EQ(Cursor(), (Place{10, 3}));
 }
 
 TEST_F(ConsoleTest, TextModeClearsAndResetsWindowAndAttribute) {
@@ -178,14 +168,14 @@ TEST_F(ConsoleTest, TextModeClearsAndResetsWindowAndAttribute) {
   EXPECT_EQ(console.lastMode, platform::kModeMono);
   EXPECT_EQ(platform::BiosGetVideoMode(), platform::kModeMono);
   EXPECT_EQ(console.textAttr, 0x07);
-  EXPECT_EQ((Abs{console.windowLeft, console.windowTop}), (Abs{1, 1}));
-  EXPECT_EQ((Abs{console.windowRight, console.windowBottom}), (Abs{80, 25}));
+  EXPECT_EQ((Place{console.windowLeft, console.windowTop}), (Place{1, 1}));
+  EXPECT_EQ((Place{console.windowRight, console.windowBottom}), (Place{80, 25}));
   EXPECT_EQ(CellAt(10, 5), (platform::Cell{' ', 0x07}));
-  EXPECT_EQ(Cursor(), (Abs{1, 1}));
+  EXPECT_EQ(Cursor(), (Place{1, 1}));
 }
 
 // One script through every rule, run once per output path.
-platform::Screen RunScript(bool directVideo, bool checkSnow, Abs& cursorAfter) {
+platform::Screen RunScript(bool directVideo, bool checkSnow, Place& cursorAfter) {
   ResetMachine();
   console.directVideo = directVideo;
   console.checkSnow = checkSnow;
@@ -204,7 +194,7 @@ platform::Screen RunScript(bool directVideo, bool checkSnow, Abs& cursorAfter) {
 }
 
 TEST_F(ConsoleTest, BothOutputPathsGiveTheSameCells) {
-  Abs direct{}, bios{}, snow{};
+  Place direct{}, bios{}, snow{};
   const platform::Screen viaMemory = RunScript(true, false, direct);
   EXPECT_EQ(RunScript(false, false, bios), viaMemory);
   EXPECT_EQ(RunScript(true, true, snow), viaMemory);

@@ -52,6 +52,11 @@ std::string RowText(int row, int first, int last) {
   return s;
 }
 
+Place Cursor() {
+  const platform::CursorInfo c = platform::BiosGetCursor();
+  return {c.column + 1, c.row + 1};
+}
+
 platform::Cell CellAt(int column, int row) {
   return platform::VideoCell(column - 1, row - 1);
 }

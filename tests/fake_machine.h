@@ -19,6 +19,14 @@ void ResetMachine();
 std::string RowText(int row, int first = 1, int last = 80);
 // The cell at absolute 1-based column and row.
 platform::Cell CellAt(int column, int row);
+// An absolute 1-based screen position.
+struct Place {
+  int column, row;
+  bool operator==(const Place&) const = default;
+};
+// Where the BIOS cursor stands.
+Place Cursor();
+
 // Ordinary keys, each as typed.
 void TypeKeys(std::string_view keys);
 // An extended key: 0 and then its scan code.

@@ -17,14 +17,6 @@ namespace {
 
 using platform::console;
 
-struct Place {
-  int column, row;
-  bool operator==(const Place&) const = default;
-};
-
-Place Cursor() {
-  return {CursorColumn(), CursorRow()};
-}
 Place At(PanePosition p) {
   return {p.column, p.row};
 }

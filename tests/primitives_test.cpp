@@ -15,15 +15,6 @@ namespace {
 using platform::Cell;
 using platform::console;
 
-struct Place {
-  int column, row;
-  bool operator==(const Place&) const = default;
-};
-
-Place Cursor() {
-  return {CursorColumn(), CursorRow()};
-}
-
 enum class Path { kDirect, kBios, kSnow };
 
 // Every test runs on each path: direct memory, BIOS by choice, BIOS for snow.

@@ -1,0 +1,15 @@
+#include "core/centred_box.h"
+
+#include "config/settings.h"
+#include "platform/console.h"
+#include "screen/primitives.h"
+
+void OpenCentredBox() {
+  platform::console.textAttr = colours.dialogColour;
+  SaveRect(1, 5, 10, 75, 15);
+  DrawFrame(5, 10, 75, 15);
+  HideCursor();
+  platform::ClrScr();
+}
+
+void CloseCentredBox() { RestoreRect(1, 5, 10, 75, 15); }
