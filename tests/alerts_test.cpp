@@ -65,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Other characters take no time.
         AlertCase{"xS", 'm', {{100, 1000}, {250, 0}}, 400},
         AlertCase{"SPPP", 'b', {{0, 1000}, {50, 0}}, 50},
-        AlertCase{"P", 'b', {{0, 1000}, {50, 0}}, 50}, AlertCase{"SPSP", 'n', {}, 0}));
+        AlertCase{"P", 'b', {{0, 1000}, {50, 0}}, 50}, AlertCase{"SPSP", 'n', {}, 0}),
+    [](const ::testing::TestParamInfo<AlertCase>& info) {
+      return std::string(info.param.pattern) + "_" + info.param.kind;
+    });
 
 TEST_F(FakeMachineTest, ToneUsesTheGivenFrequencyAndZeroLengthSwitchesAtOnce) {
   PlayTone(0, 440);

@@ -29,7 +29,12 @@ class PrimitivesTest : public FakeMachineTest, public ::testing::WithParamInterf
 };
 
 INSTANTIATE_TEST_SUITE_P(Paths, PrimitivesTest,
-                         ::testing::Values(Path::kDirect, Path::kBios, Path::kSnow));
+                         ::testing::Values(Path::kDirect, Path::kBios, Path::kSnow),
+                         [](const ::testing::TestParamInfo<Path>& info) {
+                           return std::string(info.param == Path::kDirect ? "Direct"
+                                              : info.param == Path::kBios ? "Bios"
+                                                                          : "Snow");
+                         });
 
 // A screen with a different character and attribute in each cell.
 void FillPattern() {
