@@ -28,7 +28,8 @@ void CheckControllerReady() {
     const uint8_t ch = ReadRxChar();
     platform::console.textAttr = colours.receiveColour;
     answer += char(ch);
-    PaneWriteChar(ch);
+    // A controller LF arrives as 0, which would show as a blank at each line's start.
+    if (ch != 0) PaneWriteChar(ch);
   } while (RxDataWaiting());
   if (answer.contains("PK-232")) {
     hostModeState.tncReady = true;

@@ -1,6 +1,8 @@
 #include "fake_machine.h"
 
+#include <deque>
 #include <memory>
+#include <optional>
 
 #include "config/input_fields.h"
 #include "config/settings.h"
@@ -15,14 +17,45 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
+#include "platform/timer.h"
 #include "platform/wire.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"
 #include "serial/com_port.h"
 
+namespace {
+
+// Keys that the operator types at given machine times.
+class ScheduledKeys : public platform::EventSource {
+ public:
+  void Add(uint64_t atMs, std::string_view keys) {
+    for (char c : keys) pending_.push_back({atMs, uint8_t(c)});
+    platform::AddEventSource(this);
+  }
+  void Clear() { pending_.clear(); }
+  std::optional<uint64_t> DueMs() const override {
+    if (pending_.empty()) return std::nullopt;
+    return pending_.front().atMs;
+  }
+  void Service(short) override {
+    while (!pending_.empty() && pending_.front().atMs <= platform::NowMs()) {
+      platform::PushKey(pending_.front().byte);
+      pending_.pop_front();
+    }
+  }
+
+ private:
+  std::deque<SentByte> pending_;
+};
+ScheduledKeys scheduledKeys;
+
+}  // namespace
+
 void ResetMachine() {
   platform::UseVirtualClock(0);
+  platform::SetVirtualWallClock({2026, 3, 5, 4}, {7, 4, 0, 0});
+  scheduledKeys.Clear();
   platform::ClearKeyboard();
   platform::DetachAllWires();
   platform::ResetInterrupts();
@@ -67,6 +100,10 @@ void TypeKeys(std::string_view keysTyped) {
 
 void TypeExtendedKey(uint8_t scan) {
   platform::PushExtendedKey(scan);
+}
+
+void TypeKeysAt(uint64_t atMs, std::string_view keys) {
+  scheduledKeys.Add(atMs, keys);
 }
 
 void FakeMachineTest::SetUp() {

@@ -31,6 +31,8 @@ Place Cursor();
 void TypeKeys(std::string_view keys);
 // An extended key: 0 and then its scan code.
 void TypeExtendedKey(uint8_t scan);
+// Ordinary keys typed at machine time atMs (while the program waits).
+void TypeKeysAt(uint64_t atMs, std::string_view keys);
 
 class FakeMachineTest : public ::testing::Test {
  protected:
