@@ -3,12 +3,16 @@
 #include "platform/machine.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <deque>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/exit.h"
@@ -69,27 +73,57 @@ bool HostLookDue(int maxWaitMs) {
   return true;
 }
 
-void PumpHost(int maxWaitMs, const std::vector<EventSource*>& list) {
-  std::vector<pollfd> fds;
-  std::vector<EventSource*> owners;
-  fds.reserve(list.size());
-  owners.reserve(list.size());
+// The descriptors the machine waits on, kept in one epoll set and brought in line with
+// the sources before each wait (a tty's descriptor changes when its device comes back).
+struct WaitSet {
+  int epollFd = -1;
+  std::vector<std::pair<int, EventSource*>> registered;
+  std::vector<std::pair<int, EventSource*>> wanted;
+  bool stale = true;  // a descriptor was closed or opened since the last sync
+};
+WaitSet waitSet;
+
+void SyncWaitSet(const std::vector<EventSource*>& list) {
+  if (waitSet.epollFd < 0) waitSet.epollFd = epoll_create1(EPOLL_CLOEXEC);
+  std::vector<std::pair<int, EventSource*>>& wanted = waitSet.wanted;
+  wanted.clear();
   for (EventSource* s : list) {
-    if (s->PollFd() < 0) continue;
-    fds.push_back(pollfd{s->PollFd(), POLLIN, 0});
-    owners.push_back(s);
+    if (s->PollFd() >= 0) wanted.emplace_back(s->PollFd(), s);
   }
+  if (!waitSet.stale && wanted == waitSet.registered) return;
+  waitSet.stale = false;
+  for (const auto& [fd, source] : waitSet.registered) {
+    epoll_ctl(waitSet.epollFd, EPOLL_CTL_DEL, fd, nullptr);  // a closed fd is gone already
+  }
+  for (const auto& [fd, source] : wanted) {
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.ptr = source;
+    epoll_ctl(waitSet.epollFd, EPOLL_CTL_ADD, fd, &e);
+  }
+  waitSet.registered.swap(wanted);
+}
+
+short PollEvents(uint32_t events) {
+  return short((events & EPOLLIN ? POLLIN : 0) | (events & EPOLLHUP ? POLLHUP : 0) |
+               (events & EPOLLERR ? POLLERR : 0));
+}
+
+void PumpHost(int maxWaitMs, const std::vector<EventSource*>& list) {
+  SyncWaitSet(list);
   int timeout = maxWaitMs;
   if (std::optional<uint64_t> due = EarliestDue(list)) {
     const uint64_t now = HostNowMs();
     const int untilDue = *due <= now ? 0 : int(std::min<uint64_t>(*due - now, 1u << 30));
     timeout = timeout < 0 ? untilDue : std::min(timeout, untilDue);
   }
-  const int n = poll(fds.data(), fds.size(), timeout);
-  if (n > 0) {
-    for (size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].revents) owners[i]->Service(fds[i].revents);
-    }
+  std::array<epoll_event, 16> ready;
+  const int n = epoll_wait(waitSet.epollFd, ready.data(), int(ready.size()), timeout);
+  for (int i = 0; i < n; ++i) {
+    auto* source = static_cast<EventSource*>(ready[size_t(i)].data.ptr);
+    // An earlier source may have removed this one while it was serviced.
+    if (std::find(sources.begin(), sources.end(), source) == sources.end()) continue;
+    source->Service(PollEvents(ready[size_t(i)].events));
   }
   ServiceDue(list, HostNowMs());
 }
@@ -104,6 +138,10 @@ void AddEventSource(EventSource* source) {
 
 void RemoveEventSource(EventSource* source) {
   sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
+}
+
+void EventSourceChanged() {
+  waitSet.stale = true;
 }
 
 uint64_t NowMs() {
@@ -130,8 +168,17 @@ void SetBeforeWaitHook(BeforeWaitHook hook) {
 void Pump(int maxWaitMs) {
   CheckSignals();
   if (maxWaitMs != 0 && beforeWait) beforeWait(maxWaitMs < 0 || maxWaitMs >= 5);
-  // A source may add or remove sources while it is serviced: work on a copy.
-  const std::vector<EventSource*> list = sources;
+  // A source may add or remove sources while it is serviced: work on a copy, which
+  // each level of a nested pump keeps for itself.
+  static std::deque<std::vector<EventSource*>> copies;  // references stay valid
+  static size_t depth = 0;
+  if (copies.size() <= depth) copies.emplace_back();
+  std::vector<EventSource*>& list = copies[depth];
+  list = sources;
+  ++depth;
+  struct Leave {
+    ~Leave() { --depth; }
+  } leave;
   if (virtualClock) {
     PumpVirtual(maxWaitMs, list);
   } else if (HostLookDue(maxWaitMs)) {

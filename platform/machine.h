@@ -24,6 +24,9 @@ class EventSource {
 
 void AddEventSource(EventSource* source);
 void RemoveEventSource(EventSource* source);
+// A source whose descriptor was closed or opened says so: a descriptor number can come
+// back for a new device, and the machine must wait on the new one.
+void EventSourceChanged();
 
 // Milliseconds of machine time: monotonic host time, or the virtual clock.
 uint64_t NowMs();

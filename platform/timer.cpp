@@ -19,8 +19,15 @@ tm WallNow() {
     const time_t t = virtualWallStart + time_t(NowMs() / 1000);
     gmtime_r(&t, &fields);
   } else {
+    // The main loop asks for the time on every pass; the conversion is made once a second.
+    static time_t converted = -1;
+    static tm local{};
     const time_t t = time(nullptr);
-    localtime_r(&t, &fields);
+    if (t != converted) {
+      localtime_r(&t, &local);
+      converted = t;
+    }
+    fields = local;
   }
   return fields;
 }

@@ -154,6 +154,7 @@ bool TtyWire::Open() {
   if (tcgetattr(fd, &original_) != 0) return Refuse(fd, errno);
   ioctl(fd, TIOCEXCL);
   fd_ = fd;
+  EventSourceChanged();
   if (!ApplyLine()) return Refuse(std::exchange(fd_, -1), errno);
   NoteOpen(this);
   return true;
@@ -187,6 +188,7 @@ void TtyWire::Close() {
   ioctl(fd_, TIOCNXCL);
   close(fd_);  // releases the flock
   fd_ = -1;
+  EventSourceChanged();
   lock_.Release();
   received_.clear();
   NoteClosed(this);
