@@ -15,12 +15,16 @@ bool NeedsEscape(uint8_t ch) {
   return ch == SOH || ch == DLE || ch == ETB;
 }
 
+// A body too long for a 255-byte text is cut so that the frame keeps its ETB.
 Text Frame(char control, std::string_view body) {
   Text frame;
   frame += char(SOH);
   frame += control;
   for (char c : body) {
-    if (NeedsEscape(uint8_t(c))) frame += char(DLE);
+    const size_t room = Text::capacity - 1 - frame.size();
+    const size_t need = NeedsEscape(uint8_t(c)) ? 2 : 1;
+    if (need > room) break;
+    if (need == 2) frame += char(DLE);
     frame += c;
   }
   frame += char(ETB);

@@ -81,6 +81,18 @@ TEST_F(SendersTest, FramingBytesInBodiesAreEscapedWithDle) {
             std::string("\x01 a\x10\x01\x10\x10\x04\x17"));
 }
 
+TEST(CommandFrameTest, AnOverlongArgumentIsCutAndTheFrameKeepsItsEnd) {
+  const std::string frame(CommandFrame("PG" + std::string(300, 'A')));
+  EXPECT_EQ(frame.size(), 255u);
+  EXPECT_EQ(frame.back(), char(ETB));
+  const std::string escaped(DataFrame(std::string(300, '\x17')));
+  ASSERT_EQ(escaped.size(), 255u);
+  EXPECT_EQ(escaped.substr(252), std::string("\x10\x17\x17"));  // whole escape pairs only
+  const std::string odd(DataFrame("x" + std::string(300, '\x17')));
+  ASSERT_EQ(odd.size(), 254u);
+  EXPECT_EQ(odd.substr(251), std::string("\x10\x17\x17"));
+}
+
 TEST(CommandFrameTest, MnemonicsKeepTheirCase) {
   EXPECT_EQ(std::string(CommandFrame("Pt")), std::string("\x01OPt\x17"));
   EXPECT_EQ(std::string(CommandFrame("HON")), std::string("\x01OHON\x17"));
