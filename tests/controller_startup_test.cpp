@@ -112,11 +112,6 @@ class HostModeSwitchTest : public FakeMachineTest {
     linkStatus.modeFamily = 'P';
     wire->sent.clear();
   }
-  size_t Tones() const {
-    size_t n = 0;
-    for (const platform::SpeakerEvent& e : platform::SpeakerRecord()) n += e.frequencyHz != 0;
-    return n;
-  }
 };
 
 TEST_F(HostModeSwitchTest, F10LeavesHostModeForTheDumbTerminalAndComesBack) {

@@ -85,6 +85,12 @@ std::string RowText(int row, int first, int last) {
   return s;
 }
 
+size_t Tones() {
+  size_t n = 0;
+  for (const platform::SpeakerEvent& e : platform::SpeakerRecord()) n += e.frequencyHz != 0;
+  return n;
+}
+
 Place Cursor() {
   const platform::CursorInfo c = platform::BiosGetCursor();
   return {c.column + 1, c.row + 1};

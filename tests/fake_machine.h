@@ -27,6 +27,9 @@ struct Place {
 // Where the BIOS cursor stands.
 Place Cursor();
 
+// How many tones the speaker has played since the machine was reset.
+size_t Tones();
+
 // Ordinary keys, each as typed.
 void TypeKeys(std::string_view keys);
 // An extended key: 0 and then its scan code.

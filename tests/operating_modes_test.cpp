@@ -36,11 +36,6 @@ class OperatingModesTest : public FakeMachineTest {
     settings.mySelcall = "DABC";
     wire->sent.clear();
   }
-  size_t Tones() const {
-    size_t n = 0;
-    for (const platform::SpeakerEvent& e : platform::SpeakerRecord()) n += e.frequencyHz != 0;
-    return n;
-  }
 };
 
 struct KeyCase {

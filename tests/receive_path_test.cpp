@@ -33,11 +33,6 @@ class ReceivePathTest : public FakeMachineTest {
   static std::string Frame(char control, std::string_view body) {
     return std::string("\x01") + control + std::string(body) + "\x17";
   }
-  size_t Tones() const {
-    size_t n = 0;
-    for (const platform::SpeakerEvent& e : platform::SpeakerRecord()) n += e.frequencyHz != 0;
-    return n;
-  }
 };
 
 TEST_F(ReceivePathTest, StatusAnswersSetModeLinkStateArqTextAndDirection) {
