@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -43,6 +44,8 @@ std::string ShellQuote(const std::string& text) {
 TmuxSession::TmuxSession(const std::string& command, const std::vector<std::string>& env, int width,
                          int height)
     : width_(width) {
+  // tmux and the program draw in UTF-8 only in a UTF-8 locale; CI may start with none.
+  if (!getenv("LC_ALL") && !getenv("LC_CTYPE") && !getenv("LANG")) setenv("LANG", "C.UTF-8", 1);
   static std::atomic<int> counter{0};
   socket_ = "telvara-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
   std::string envText;
