@@ -4,6 +4,7 @@
 # /dev/ttyUSB0) it talks to the real PK-232 there.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+echo "Building TELVARA (the first time takes a minute)..." >&2
 "$here/tools/prepare.sh" >/dev/null
 
 if [ -n "${TELVARA_COM1:-}" ]; then

@@ -3,20 +3,24 @@
 // its predecessor has that one called next), then the platform's clean-ups, newest
 // first and each at most once, then the failure report on stderr, then the exit.
 //
-// Terminating signals (SIGTERM, SIGHUP, SIGQUIT, SIGINT) only note their arrival; the
-// poll() of the machine's wait returns with EINTR and Pump's CheckSignals ends the
-// program from ordinary code. Fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGABRT) run the
+// Terminating signals (SIGTERM, SIGHUP, SIGQUIT, SIGINT) only note their arrival and
+// wake the machine's wait through a pipe; Pump's CheckSignals then ends the program from
+// ordinary code. Fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGABRT) run the
 // same sequence from the handler, on an alternate stack, as a best effort, and then die
 // of the signal with its default action.
 #include "platform/exit.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <vector>
+
+#include "platform/machine.h"
 
 namespace platform {
 
@@ -109,8 +113,27 @@ void FinishEnd() {
   _exit(exitCode);
 }
 
+// A signal that lands between the machine's last look at pendingSignal and its wait
+// would otherwise leave that wait blocked: the handler also writes to a pipe the machine
+// waits on.
+struct SignalWake : EventSource {
+  int fds[2] = {-1, -1};
+  int PollFd() const override { return fds[0]; }
+  void Service(short) override {
+    char drained[64];
+    while (read(fds[0], drained, sizeof drained) > 0) {
+    }
+  }
+};
+SignalWake signalWake;
+
 void OnTerminatingSignal(int sig) {
   pendingSignal = sig;
+  if (signalWake.fds[1] >= 0) {
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t n = write(signalWake.fds[1], "", 1);
+    errno = saved;
+  }
 }
 
 void OnFatalSignal(int sig) {
@@ -146,6 +169,9 @@ void OnFatalSignal(int sig) {
 }
 
 void InstallSignalHandlers() {
+  if (signalWake.fds[0] < 0 && pipe2(signalWake.fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+    AddEventSource(&signalWake);
+  }
   static char alternateStack[256 * 1024];
   stack_t stack{};
   stack.ss_sp = alternateStack;

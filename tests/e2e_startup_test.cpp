@@ -42,13 +42,14 @@ TEST(EndToEnd, WakeUpLinesArriveWithTheirPauses) {
                    {"TELVARA_COM1=" + pty.SlavePath(), "TELVARA_SPEAKER=none"});
   ASSERT_TRUE(pty.ReadUntil("*\rrestart\r", 20000)) << pty.Text();
   const size_t star = pty.Text().find("*\rrestart\r");
-  // "*", 20 ms, CR; 245 ms to "r"; then 20 ms per letter.
+  // "*", 20 ms, CR; 245 ms to "r"; then 20 ms per letter. The exact pauses are checked in
+  // virtual time; here a loaded machine may only stretch them.
   EXPECT_GE(pty.MsBetween(star, star + 1), 19.0);
-  EXPECT_LT(pty.MsBetween(star, star + 1), 80.0);
+  EXPECT_LT(pty.MsBetween(star, star + 1), 150.0);
   EXPECT_GE(pty.MsBetween(star + 1, star + 2), 244.0);
-  EXPECT_LT(pty.MsBetween(star + 1, star + 2), 330.0);
+  EXPECT_LT(pty.MsBetween(star + 1, star + 2), 500.0);
   EXPECT_GE(pty.MsBetween(star + 2, star + 3), 19.0);
-  EXPECT_LT(pty.MsBetween(star + 2, star + 3), 80.0);
+  EXPECT_LT(pty.MsBetween(star + 2, star + 3), 150.0);
   // The terminal screen is drawn meanwhile.
   EXPECT_TRUE(tmux.WaitForText("Commands & Transmit"));
   EXPECT_NE(tmux.Screen()[0].find(" Receive "), std::string::npos);
