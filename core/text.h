@@ -67,6 +67,10 @@ class PString {
 
   bool contains(std::string_view s) const { return view().find(s) != std::string_view::npos; }
   bool operator==(std::string_view s) const { return view() == s; }
+  template <std::size_t M>
+  bool operator==(const PString<M>& other) const {
+    return view() == other.view();
+  }
 
  private:
   uint8_t len_ = 0;

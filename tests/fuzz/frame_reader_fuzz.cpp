@@ -1,0 +1,31 @@
+// libFuzzer harness: any bytes from the controller through the frame reader into the
+// panes. Built with -DTELVARA_FUZZ=ON and clang (see tests/fuzz/CMakeLists.txt).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "config/settings.h"
+#include "fake_machine.h"
+#include "link/link_state.h"
+#include "link/receive_path.h"
+#include "platform/timer.h"
+#include "platform/wire.h"
+#include "screen/panes.h"
+#include "serial/com_port.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ResetMachine();
+  auto peer = std::make_unique<TestWire>();
+  TestWire* wire = peer.get();
+  platform::AttachWire(1, std::move(peer));
+  ComOpen(1, 9600, 8, 'n', 1, 'K');
+  settings.charDelay = 0;
+  settings.alertKind = 'n';
+  DrawTerminalScreen();
+  if (size > 0) linkStatus.modeFamily = data[0] % 2 ? 'A' : 'P';
+  wire->DeliverNow(std::string(reinterpret_cast<const char*>(data), size));
+  platform::Delay(1);
+  while (RxDataWaiting()) ReadHostFrames();
+  platform::DetachAllWires();
+  return 0;
+}
