@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -13,10 +14,19 @@ namespace {
 
 const std::string kTelvara = TELVARA_BINARY;
 
-std::string TempDir() {
-  char pattern[] = "/tmp/telvara-e2e-XXXXXX";
-  return mkdtemp(pattern);
-}
+// A folder of the test's own, removed with everything in it at the end.
+struct TempDir {
+  TempDir() {
+    char pattern[] = "/tmp/telvara-e2e-XXXXXX";
+    path = mkdtemp(pattern);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  operator std::string() const { return path; }  // NOLINT
+  std::string path;
+};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
@@ -26,7 +36,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(EndToEnd, MissingDeviceShowsTheBannerThenThePortError) {
-  const std::string dir = TempDir();
+  const TempDir temp;
+  const std::string dir = temp;
   TmuxSession tmux("cd " + ShellQuote(dir) + " && " + kTelvara,
                    {"TELVARA_COM1=" + dir + "/no-such-device", "TELVARA_SPEAKER=none"});
   ASSERT_TRUE(tmux.WaitForText("TELVARA program V 1.15"));
@@ -36,7 +47,8 @@ TEST(EndToEnd, MissingDeviceShowsTheBannerThenThePortError) {
 }
 
 TEST(EndToEnd, WakeUpLinesArriveWithTheirPauses) {
-  const std::string dir = TempDir();
+  const TempDir temp;
+  const std::string dir = temp;
   PtyPeer pty;
   TmuxSession tmux("cd " + ShellQuote(dir) + " && " + kTelvara,
                    {"TELVARA_COM1=" + pty.SlavePath(), "TELVARA_SPEAKER=none"});
@@ -56,7 +68,8 @@ TEST(EndToEnd, WakeUpLinesArriveWithTheirPauses) {
 }
 
 TEST(EndToEnd, SigtermLeavesTheTerminalAsItWasFound) {
-  const std::string dir = TempDir();
+  const TempDir temp;
+  const std::string dir = temp;
   PtyPeer pty;
   TmuxSession tmux("cd " + ShellQuote(dir) + " && stty -g > before && sh -c 'echo $$ > pid; exec " +
                        kTelvara + "'; stty -g > after; echo ended",
