@@ -101,16 +101,13 @@ TEST_F(FakeMachineTest, ClockLineIsYearMonthDayHourMinute) {
   EXPECT_EQ(wire->SentText(), "DAY 9503051407\r");
 }
 
-class HostModeSwitchTest : public FakeMachineTest {
+class HostModeSwitchTest : public TerminalTest {
  protected:
   void SetUp() override {
-    FakeMachineTest::SetUp();
-    ComOpen(1, 9600, 8, 'n', 1, 'K');
-    DrawTerminalScreen();
+    TerminalTest::SetUp();
     hostModeState.hostMode = hostModeState.tncConfigured = true;
     linkStatus.linkState = 'S';
     linkStatus.modeFamily = 'P';
-    wire->sent.clear();
   }
 };
 

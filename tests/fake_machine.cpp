@@ -122,3 +122,10 @@ void FakeMachineTest::SetUp() {
 void FakeMachineTest::TearDown() {
   platform::DetachAllWires();
 }
+
+void TerminalTest::SetUp() {
+  FakeMachineTest::SetUp();
+  ComOpen(1, 9600, 8, 'n', 1, 'K');
+  DrawTerminalScreen();
+  wire->sent.clear();
+}

@@ -43,3 +43,10 @@ class FakeMachineTest : public ::testing::Test {
   void TearDown() override;
   TestWire* wire = nullptr;  // behind COM1, owned by the platform
 };
+
+// The fake machine with COM1 open at 9600 baud, 8N1, the terminal screen drawn, and
+// nothing yet counted as received by the controller.
+class TerminalTest : public FakeMachineTest {
+ protected:
+  void SetUp() override;
+};

@@ -14,14 +14,11 @@
 
 namespace {
 
-class MainLoopTest : public FakeMachineTest {
+class MainLoopTest : public TerminalTest {
  protected:
   void SetUp() override {
-    FakeMachineTest::SetUp();
-    ComOpen(1, 9600, 8, 'n', 1, 'K');
-    DrawTerminalScreen();
+    TerminalTest::SetUp();
     linkStatus.linkState = 'S';
-    wire->sent.clear();
   }
   void Passes(int n) {
     for (int i = 0; i < n; ++i) RunPass();

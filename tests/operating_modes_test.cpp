@@ -26,15 +26,12 @@ std::string Data(std::string_view body) {
   return std::string(DataFrame(body));
 }
 
-class OperatingModesTest : public FakeMachineTest {
+class OperatingModesTest : public TerminalTest {
  protected:
   void SetUp() override {
-    FakeMachineTest::SetUp();
-    ComOpen(1, 9600, 8, 'n', 1, 'K');
-    DrawTerminalScreen();
+    TerminalTest::SetUp();
     settings.myCall = "DL1ABC";
     settings.mySelcall = "DABC";
-    wire->sent.clear();
   }
 };
 

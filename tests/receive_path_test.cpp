@@ -16,14 +16,9 @@
 
 namespace {
 
-class ReceivePathTest : public FakeMachineTest {
+class ReceivePathTest : public TerminalTest {
  protected:
-  void SetUp() override {
-    FakeMachineTest::SetUp();
-    ComOpen(1, 9600, 8, 'n', 1, 'K');
-    DrawTerminalScreen();
-    wire->sent.clear();
-  }
+  void SetUp() override { TerminalTest::SetUp(); }
   // Bytes from the controller, then the frame reader as the main loop runs it.
   void Receive(std::string_view bytes) {
     wire->DeliverNow(bytes);
