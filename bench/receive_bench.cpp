@@ -16,9 +16,9 @@
 #include "config/settings.h"
 #include "fake_machine.h"
 #include "link/receive_path.h"
-#include "platform/terminal.h"
-#include "platform/timer.h"
-#include "platform/wire.h"
+#include "platform/host/terminal.h"
+#include "platform/pc/timer.h"
+#include "platform/pc/wire.h"
 #include "screen/panes.h"
 #include "serial/com_port.h"
 

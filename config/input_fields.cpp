@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
 #include "screen/date_time.h"
 #include "screen/primitives.h"
 

@@ -1,7 +1,7 @@
 #include "config/settings.h"
 
-#include "platform/console.h"
-#include "platform/video.h"
+#include "platform/pc/console.h"
+#include "platform/pc/video.h"
 #include "screen/primitives.h"
 
 Settings settings;

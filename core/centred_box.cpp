@@ -1,7 +1,7 @@
 #include "core/centred_box.h"
 
 #include "config/settings.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "screen/primitives.h"
 
 void OpenCentredBox() {
@@ -12,4 +12,6 @@ void OpenCentredBox() {
   platform::ClrScr();
 }
 
-void CloseCentredBox() { RestoreRect(1, 5, 10, 75, 15); }
+void CloseCentredBox() {
+  RestoreRect(1, 5, 10, 75, 15);
+}

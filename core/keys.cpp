@@ -2,7 +2,7 @@
 #include "core/keys.h"
 
 #include "link/host_output.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 KeyState keys;
 

@@ -1,5 +1,5 @@
 #include "core/startup.h"
-#include "platform/exit.h"
+#include "platform/dos/exit.h"
 
 int main() {
   return platform::RunProgram(TelvaraMain);

@@ -5,8 +5,8 @@
 #include "core/startup.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
-#include "platform/console.h"
-#include "platform/exit.h"
+#include "platform/dos/exit.h"
+#include "platform/pc/console.h"
 #include "serial/com_port.h"
 
 namespace {

@@ -14,13 +14,11 @@
 #include "link/host_output.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/printer.h"
-#include "platform/speaker.h"
-#include "platform/terminal.h"
-#include "platform/timer.h"
-#include "platform/video.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/power_on.h"
+#include "platform/pc/timer.h"
+#include "platform/pc/video.h"
 #include "screen/date_time.h"
 #include "screen/message_window.h"
 #include "screen/panes.h"
@@ -119,12 +117,10 @@ void StartUp() {
 }
 
 int TelvaraMain() {
-  if (!platform::OpenTerminal()) {
+  if (!platform::PowerOn()) {
     std::fputs("telvara: standard input and output must be a terminal\n", stderr);
     return 1;
   }
-  platform::OpenSpeaker();
-  platform::OpenPrinter();
   platform::console.lastMode = platform::BiosGetVideoMode();
   StartUp();
   MainLoop();

@@ -3,8 +3,8 @@
 #include "link/alerts.h"
 
 #include "config/settings.h"
-#include "platform/speaker.h"
-#include "platform/timer.h"
+#include "platform/pc/speaker.h"
+#include "platform/pc/timer.h"
 
 namespace {
 

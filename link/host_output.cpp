@@ -6,7 +6,7 @@
 #include "link/host_output.h"
 
 #include "config/settings.h"
-#include "platform/timer.h"
+#include "platform/pc/timer.h"
 #include "serial/com_port.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "link/host_output.h"
 #include "link/link_state.h"
 #include "link/status_decoder.h"
-#include "platform/console.h"
-#include "platform/timer.h"
+#include "platform/pc/console.h"
+#include "platform/pc/timer.h"
 #include "screen/panes.h"
 #include "serial/com_port.h"
 

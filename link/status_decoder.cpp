@@ -12,7 +12,7 @@
 #include "link/host_output.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
-#include "platform/timer.h"
+#include "platform/pc/timer.h"
 #include "screen/status_line.h"
 
 namespace {

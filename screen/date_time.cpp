@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/timer.h"
+#include "platform/pc/timer.h"
 
 namespace {
 

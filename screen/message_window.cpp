@@ -6,9 +6,9 @@
 #include "config/settings.h"
 #include "core/text.h"
 #include "link/alerts.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/timer.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/timer.h"
 #include "screen/primitives.h"
 
 namespace {

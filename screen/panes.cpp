@@ -7,7 +7,7 @@
 #include "config/settings.h"
 #include "core/keys.h"
 #include "link/host_output.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "screen/primitives.h"
 
 PaneState panes;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ports.h"
+#include "platform/pc/ports.h"
 
 ComPort comPort;
 

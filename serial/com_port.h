@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/interrupts.h"
+#include "platform/pc/interrupts.h"
 
 inline constexpr int kComPortCount = 4;
 inline constexpr uint16_t kRxBufferSize = 4096;

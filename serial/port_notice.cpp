@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/wire.h"
+#include "platform/pc/wire.h"
 #include "screen/message_window.h"
 
 void ShowPortNotice(uint8_t port) {

@@ -12,8 +12,8 @@
 #include "config/settings.h"
 #include "fake_machine.h"
 #include "link/alerts.h"
-#include "platform/speaker.h"
-#include "platform/timer.h"
+#include "platform/pc/speaker.h"
+#include "platform/pc/timer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "config/settings.h"
 #include "fake_machine.h"
-#include "platform/machine.h"
-#include "platform/speaker.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/speaker.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // How attribute bytes look on the host: PC colours renumbered to ANSI, bright and blink,
 // and the monochrome adapter's five looks.
-#include "platform/cell_style.h"
+#include "platform/host/cell_style.h"
 
 #include <gtest/gtest.h>
 

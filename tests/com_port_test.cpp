@@ -7,10 +7,10 @@
 #include <string>
 
 #include "fake_machine.h"
-#include "platform/interrupts.h"
-#include "platform/pic8259.h"
-#include "platform/ports.h"
-#include "platform/timer.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/pic8259.h"
+#include "platform/pc/ports.h"
+#include "platform/pc/timer.h"
 
 namespace {
 

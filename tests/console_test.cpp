@@ -1,15 +1,15 @@
 // Console output at the cursor: the output window, wrapping at its right-most column,
 // scrolling at its bottom, the control bytes, a cursor standing outside the window, and
 // the same cells from both output paths.
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "fake_machine.h"
-#include "platform/speaker.h"
-#include "platform/video.h"
+#include "platform/pc/speaker.h"
+#include "platform/pc/video.h"
 
 namespace {
 

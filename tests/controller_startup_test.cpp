@@ -11,8 +11,8 @@
 #include "fake_machine.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
-#include "platform/speaker.h"
-#include "platform/timer.h"
+#include "platform/pc/speaker.h"
+#include "platform/pc/timer.h"
 #include "screen/panes.h"
 #include "serial/com_port.h"
 

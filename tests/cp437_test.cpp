@@ -1,6 +1,6 @@
 // Code page 437: the glyph of each byte, keyboard input back to bytes, and the ASCII
 // stand-ins of terminals that show neither Unicode nor line drawing.
-#include "platform/cp437.h"
+#include "platform/host/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_machine.h"
-#include "platform/timer.h"
+#include "platform/pc/timer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The environment and child programs: how "ComSpec" is found on Linux, and what a child
 // started with "/c TEXT" does, observed through the files it writes.
-#include "platform/dos_env.h"
+#include "platform/dos/dos_env.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fake_machine.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace {
 

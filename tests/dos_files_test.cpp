@@ -1,6 +1,6 @@
 // Files as the program's file commands see them: MS-DOS names on a case-sensitive disk,
 // CR LF text lines, read-and-write byte files, and the result code of every failure.
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,6 +1,6 @@
 // Memory blocks from the simulated conventional memory: a request larger than the pool
 // fails with the largest block that could be given, and a freed block is free again.
-#include "platform/dos_memory.h"
+#include "platform/dos/dos_memory.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // installs exit handlers and clean-ups writing to a pipe, and then ends in one of the
 // ways the program can end. The parent reads the order they ran in, the report on
 // stderr and how the child ended.
-#include "platform/exit.h"
+#include "platform/dos/exit.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/video.h"
+#include "platform/pc/video.h"
 #include "test_wire.h"
 
 // Puts machine and program state back to the start (called by the fixture).

@@ -5,7 +5,7 @@
 
 #include "config/settings.h"
 #include "fake_machine.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "serial/com_port.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fake_machine.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The interrupt controllers and the delivery of interrupts to the vectors: priority
 // commands, end of interrupt, the cascade, masking, CLI/STI, and a burst taken in a
 // loop rather than by nesting.
-#include "platform/interrupts.h"
+#include "platform/pc/interrupts.h"
 
 #include <algorithm>
 #include <deque>
 #include <string>
 
 #include "fake_machine.h"
-#include "platform/pic8259.h"
-#include "platform/ports.h"
-#include "platform/timer.h"
+#include "platform/pc/pic8259.h"
+#include "platform/pc/ports.h"
+#include "platform/pc/timer.h"
 
 namespace {
 

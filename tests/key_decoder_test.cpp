@@ -1,6 +1,6 @@
 // The key decoder as a state machine: host characters and function-key codes at given
 // machine times in, PC keys out, as the program reads them from the keyboard.
-#include "platform/key_decoder.h"
+#include "platform/host/key_decoder.h"
 
 #include <gtest/gtest.h>
 

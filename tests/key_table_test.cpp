@@ -1,7 +1,7 @@
 // The host key table against real terminfo entries: what xterm, tmux (under TERM=screen
 // and TERM=tmux-256color) and the Linux console send for the program's keys must reach
 // it as the PC keys. The terminal is set up on /dev/null, so no tty is needed.
-#include "platform/key_table.h"
+#include "platform/host/key_table.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "core/keys.h"
 #include "fake_machine.h"
 #include "link/link_state.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "screen/panes.h"
 #include "serial/com_port.h"
 

@@ -9,10 +9,10 @@
 
 #include "config/settings.h"
 #include "fake_machine.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/speaker.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/speaker.h"
 #include "screen/primitives.h"
 
 namespace {

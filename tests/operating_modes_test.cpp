@@ -10,7 +10,7 @@
 #include "fake_machine.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
-#include "platform/speaker.h"
+#include "platform/pc/speaker.h"
 #include "screen/panes.h"
 #include "serial/com_port.h"
 

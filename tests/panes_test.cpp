@@ -9,7 +9,7 @@
 #include "config/settings.h"
 #include "core/keys.h"
 #include "fake_machine.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "screen/primitives.h"
 #include "serial/com_port.h"
 

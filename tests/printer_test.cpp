@@ -1,6 +1,6 @@
 // LPT1 as the print command sees it: raw bytes appended to the device named by
 // TELVARA_LPT1, and a write error for every byte when the printer is not there.
-#include "platform/printer.h"
+#include "platform/dos/printer.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -11,7 +11,7 @@
 #include "core/main_loop.h"
 #include "fake_machine.h"
 #include "link/link_state.h"
-#include "platform/exit.h"
+#include "platform/dos/exit.h"
 #include "serial/com_port.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "fake_machine.h"
 #include "link/link_state.h"
 #include "link/status_decoder.h"
-#include "platform/machine.h"
-#include "platform/speaker.h"
-#include "platform/timer.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/speaker.h"
+#include "platform/pc/timer.h"
 #include "screen/panes.h"
 #include "serial/com_port.h"
 

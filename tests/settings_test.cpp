@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_machine.h"
-#include "platform/console.h"
-#include "platform/video.h"
+#include "platform/pc/console.h"
+#include "platform/pc/video.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // What the speaker sounds: the switches the operator would hear, in virtual time, and
 // the WAV recording of a run, measured sample by sample.
-#include "platform/speaker.h"
+#include "platform/pc/speaker.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "fake_machine.h"
-#include "platform/console.h"
-#include "platform/machine.h"
-#include "platform/timer.h"
+#include "platform/pc/console.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/timer.h"
 
 namespace {
 

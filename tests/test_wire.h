@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/wire.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/wire.h"
 
 struct SentByte {
   uint64_t atMs;

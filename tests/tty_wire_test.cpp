@@ -1,7 +1,7 @@
 // The Linux tty wire against real pseudo-terminals: the line settings the device gets,
 // bytes both ways, the UUCP lock and exclusive use, and a device that hangs up and
 // comes back.
-#include "platform/tty_wire.h"
+#include "platform/host/tty_wire.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,8 +19,8 @@
 #include <string>
 
 #include "fake_machine.h"
-#include "platform/ports.h"
-#include "platform/timer.h"
+#include "platform/pc/ports.h"
+#include "platform/pc/timer.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The 8250 model poked register by register, with a test peer on its wire, and the
 // COM slots as the ports decode them.
-#include "platform/uart8250.h"
+#include "platform/pc/uart8250.h"
 
 #include <memory>
 
 #include "fake_machine.h"
-#include "platform/ports.h"
-#include "platform/timer.h"
+#include "platform/pc/ports.h"
+#include "platform/pc/timer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The adapter: which memory and CRT port it names, the BIOS calls on its cells, and
 // what setting a mode resets.
-#include "platform/video.h"
+#include "platform/pc/video.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "fake_machine.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
-#include "platform/timer.h"
-#include "platform/wire.h"
+#include "platform/pc/timer.h"
+#include "platform/pc/wire.h"
 #include "screen/panes.h"
 #include "serial/com_port.h"
 

@@ -1,0 +1,251 @@
+// Text and byte files over POSIX descriptors. Reading goes through a small read-ahead
+// buffer; writing never buffers, so every failure belongs to the call that made it.
+// Byte files keep their own position and size and use pread/pwrite, which makes the
+// read-ahead trivially coherent with writes.
+#include "platform/dos/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/dos/dos_path.h"
+#include "platform/host/sys_call.h"
+
+namespace platform {
+namespace {
+
+inline constexpr char kCtrlZ = 26;
+inline constexpr off_t kCtrlZSearch = 128;    // the last record of a DOS text file
+inline constexpr mode_t kNewFileMode = 0666;  // less the umask
+
+// The read-only attribute: a regular file that nobody may write. Directories are never
+// files to open.
+int WriteRefusal(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return 0;  // the open reports what is missing
+  if (S_ISDIR(st.st_mode)) return kAccessDenied;
+  return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0 ? kAccessDenied : 0;
+}
+
+// Opens the host path of name; the result code, with fd set on success.
+int OpenHost(std::string_view name, int flags, bool forWriting, int& fd) {
+  const std::string path = HostPath(name);
+  if (forWriting) {
+    if (int refusal = WriteRefusal(path)) return refusal;
+  }
+  fd = RetryOnInterrupt([&] { return open(path.c_str(), flags | O_CLOEXEC, kNewFileMode); });
+  if (fd < 0) return OpenFailureCode(errno, path);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    fd = -1;
+    return kAccessDenied;
+  }
+  return 0;
+}
+
+int WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = RetryOnInterrupt([&] { return write(fd, data, size); });
+    if (n <= 0) return kDiskWriteError;
+    data += n;
+    size -= size_t(n);
+  }
+  return 0;
+}
+
+int CloseDescriptor(int& fd, bool written) {
+  const int result = close(fd);
+  fd = -1;
+  return result != 0 && written ? kDiskWriteError : 0;
+}
+
+// --- text files ---
+
+int OpenText(TextFile& f, int flags, TextFileMode mode) {
+  if (f.mode != TextFileMode::kClosed) Close(f);
+  f.bufferPos = f.bufferLen = 0;
+  const int result = OpenHost(f.name, flags, mode == TextFileMode::kOutput, f.fd);
+  if (result == 0) f.mode = mode;
+  return result;
+}
+
+int FillText(TextFile& f) {
+  if (f.bufferPos < f.bufferLen) return 0;
+  const ssize_t n = RetryOnInterrupt([&] { return read(f.fd, f.buffer.data(), f.buffer.size()); });
+  if (n < 0) return kDiskReadError;
+  f.bufferPos = 0;
+  f.bufferLen = size_t(n);
+  return 0;
+}
+
+bool TextEnded(const TextFile& f) {
+  return f.bufferPos >= f.bufferLen || f.buffer[f.bufferPos] == kCtrlZ;
+}
+
+int TextOutputState(const TextFile& f) {
+  if (f.mode == TextFileMode::kClosed) return kFileNotOpen;
+  return f.mode == TextFileMode::kOutput ? 0 : kFileNotOpenForOutput;
+}
+
+// Append writes over the Ctrl-Z that ends a DOS text file, as MS-DOS editors expect.
+int CutAtCtrlZ(int fd) {
+  const off_t size = lseek(fd, 0, SEEK_END);
+  if (size < 0) return kDiskReadError;
+  const off_t start = size > kCtrlZSearch ? size - kCtrlZSearch : 0;
+  std::vector<char> tail(size_t(size - start));
+  const ssize_t n = pread(fd, tail.data(), tail.size(), start);
+  if (n < 0) return kDiskReadError;
+  for (ssize_t i = 0; i < n; ++i) {
+    if (tail[size_t(i)] != kCtrlZ) continue;
+    if (ftruncate(fd, start + i) != 0) return kDiskWriteError;
+    break;
+  }
+  return lseek(fd, 0, SEEK_END) < 0 ? kDiskReadError : 0;
+}
+
+// --- byte files ---
+
+int OpenBytes(ByteFile& f, int flags) {
+  if (f.fd >= 0) Close(f);
+  f.pos = f.size = f.bufferStart = 0;
+  f.bufferLen = 0;
+  if (int result = OpenHost(f.name, flags, true, f.fd)) return result;
+  struct stat st;
+  if (fstat(f.fd, &st) == 0) f.size = uint64_t(st.st_size);
+  return 0;
+}
+
+bool Buffered(const ByteFile& f, uint64_t position) {
+  return position >= f.bufferStart && position < f.bufferStart + f.bufferLen;
+}
+
+}  // namespace
+
+void Assign(TextFile& f, std::string_view name) {
+  f.name = std::string(name);
+}
+
+int Reset(TextFile& f) {
+  return OpenText(f, O_RDONLY, TextFileMode::kInput);
+}
+
+int Rewrite(TextFile& f) {
+  return OpenText(f, O_WRONLY | O_CREAT | O_TRUNC, TextFileMode::kOutput);
+}
+
+int Append(TextFile& f) {
+  int result = OpenText(f, O_RDWR, TextFileMode::kOutput);
+  if (result == 0 && (result = CutAtCtrlZ(f.fd)) != 0) Close(f);
+  return result;
+}
+
+int ReadLn(TextFile& f, Text& line) {
+  line.clear();
+  if (f.mode != TextFileMode::kInput) {
+    return f.mode == TextFileMode::kClosed ? kFileNotOpen : kFileNotOpenForInput;
+  }
+  for (;;) {
+    if (int result = FillText(f)) return result;
+    if (TextEnded(f)) return 0;
+    const char c = f.buffer[f.bufferPos++];
+    if (c == '\n') return 0;
+    if (c == '\r') {
+      if (int result = FillText(f)) return result;
+      if (f.bufferPos < f.bufferLen && f.buffer[f.bufferPos] == '\n') {
+        ++f.bufferPos;
+        return 0;
+      }
+    }
+    line += c;  // cuts at 255
+  }
+}
+
+bool Eof(TextFile& f) {
+  if (f.mode != TextFileMode::kInput) return true;
+  return FillText(f) != 0 || TextEnded(f);
+}
+
+int Write(TextFile& f, std::string_view text) {
+  if (int state = TextOutputState(f)) return state;
+  return WriteAll(f.fd, text.data(), text.size());
+}
+
+int WriteLn(TextFile& f, std::string_view text) {
+  if (int state = TextOutputState(f)) return state;
+  std::string line(text);
+  line += "\r\n";
+  return WriteAll(f.fd, line.data(), line.size());
+}
+
+int Close(TextFile& f) {
+  if (f.mode == TextFileMode::kClosed) return kFileNotOpen;
+  const bool written = f.mode == TextFileMode::kOutput;
+  f.mode = TextFileMode::kClosed;
+  return CloseDescriptor(f.fd, written);
+}
+
+void Assign(ByteFile& f, std::string_view name) {
+  f.name = std::string(name);
+}
+
+int Reset(ByteFile& f) {
+  return OpenBytes(f, O_RDWR);
+}
+
+int Rewrite(ByteFile& f) {
+  return OpenBytes(f, O_RDWR | O_CREAT | O_TRUNC);
+}
+
+int Read(ByteFile& f, uint8_t& byte) {
+  if (f.fd < 0) return kFileNotOpen;
+  if (f.pos >= f.size) return kDiskReadError;
+  if (!Buffered(f, f.pos)) {
+    const ssize_t n = RetryOnInterrupt(
+        [&] { return pread(f.fd, f.buffer.data(), f.buffer.size(), off_t(f.pos)); });
+    if (n <= 0) return kDiskReadError;
+    f.bufferStart = f.pos;
+    f.bufferLen = size_t(n);
+  }
+  byte = f.buffer[f.pos - f.bufferStart];
+  ++f.pos;
+  return 0;
+}
+
+int Write(ByteFile& f, uint8_t byte) {
+  if (f.fd < 0) return kFileNotOpen;
+  const ssize_t n = RetryOnInterrupt([&] { return pwrite(f.fd, &byte, 1, off_t(f.pos)); });
+  if (n != 1) return kDiskWriteError;
+  if (Buffered(f, f.pos)) f.buffer[f.pos - f.bufferStart] = byte;
+  ++f.pos;
+  if (f.pos > f.size) f.size = f.pos;
+  return 0;
+}
+
+int Seek(ByteFile& f, uint64_t position) {
+  if (f.fd < 0) return kFileNotOpen;
+  f.pos = position;
+  return 0;
+}
+
+uint64_t FilePos(const ByteFile& f) {
+  return f.fd < 0 ? 0 : f.pos;
+}
+
+uint64_t FileSize(const ByteFile& f) {
+  return f.fd < 0 ? 0 : f.size;
+}
+
+bool Eof(const ByteFile& f) {
+  return f.fd < 0 || f.pos >= f.size;
+}
+
+int Close(ByteFile& f) {
+  if (f.fd < 0) return kFileNotOpen;
+  return CloseDescriptor(f.fd, true);
+}
+
+}  // namespace platform

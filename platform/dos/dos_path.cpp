@@ -1,0 +1,129 @@
+// Path resolution walks the name one component at a time, so that directories as well
+// as the file itself are found whatever their letter case: the program upper-cases every
+// name the operator types, and Linux names are mostly lower case.
+#include "platform/dos/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_files.h"
+
+namespace platform {
+namespace {
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::string> EntryButCase(const std::string& dir, std::string_view name) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* e = readdir(d)) {
+    const std::string_view entry = e->d_name;
+    if (SameButCase(entry, name) && (!best || entry < *best)) best = std::string(entry);
+  }
+  closedir(d);
+  return best;
+}
+
+std::string Join(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  return dir.back() == '/' ? dir + std::string(name) : dir + "/" + std::string(name);
+}
+
+std::vector<std::string_view> Components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+bool SameButCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return LowerAscii(x) == LowerAscii(y);
+         });
+}
+
+std::string HostPath(std::string_view name) {
+  std::string path(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  std::string result = path.starts_with('/') ? "/" : "";
+  bool resolving = true;  // once a component is missing, the rest cannot exist
+  for (std::string_view part : Components(path)) {
+    std::string candidate = Join(result, part);
+    if (resolving && part != "." && part != ".." && !Exists(candidate)) {
+      if (std::optional<std::string> entry = EntryButCase(result, part)) {
+        candidate = Join(result, *entry);
+      } else {
+        resolving = false;
+      }
+    }
+    result = candidate;
+  }
+  if (path.ends_with('/') && !result.ends_with('/')) result += '/';
+  return result;
+}
+
+int OpenFailureCode(int err, const std::string& path) {
+  switch (err) {
+    case ENOENT: {
+      const size_t slash = path.rfind('/');
+      const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+      struct stat st;
+      return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound : kPathNotFound;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    default:  // EACCES, EPERM, EROFS, EISDIR, ETXTBSY, ...
+      return kAccessDenied;
+  }
+}
+
+std::string FullPath(std::string_view name) {
+  std::string path = HostPath(name);
+  if (!path.starts_with('/')) {
+    std::vector<char> cwd(4096);
+    if (getcwd(cwd.data(), cwd.size())) path = std::string(cwd.data()) + "/" + path;
+  }
+  std::vector<std::string_view> parts;
+  for (std::string_view part : Components(path)) {
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (part != ".") {
+      parts.push_back(part);
+    }
+  }
+  std::string full;
+  for (std::string_view part : parts) full += "/" + std::string(part);
+  return full.empty() ? "/" : full;
+}
+
+bool FileExists(std::string_view name) {
+  struct stat st;
+  return stat(HostPath(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+}  // namespace platform

@@ -1,0 +1,188 @@
+// The decoder's three states: idle; ESC seen, waiting for the key it prefixes; inside an
+// unknown sequence, swallowing its bytes. Every input first settles a window that has
+// closed by its time, so the result does not depend on how often Tick runs.
+#include "platform/host/key_decoder.h"
+
+#include "platform/host/cp437.h"
+
+namespace platform {
+namespace {
+
+inline constexpr char32_t kEscChar = 0x1B;
+inline constexpr char32_t kDeleteChar = 0x7F;
+inline constexpr char32_t kMetaBit = 0x80;
+inline constexpr char32_t kCsiIntroducer = '[';
+inline constexpr char32_t kSs3Introducer = 'O';
+// Sequence bytes: parameters and intermediates 20h-3Fh, then one final byte 40h-7Eh.
+inline constexpr char32_t kFirstParameter = 0x20;
+inline constexpr char32_t kLastParameter = 0x3F;
+inline constexpr char32_t kFirstFinal = 0x40;
+inline constexpr char32_t kLastFinal = 0x7E;
+
+// Scan codes of Alt+A to Alt+Z: the letters' keys, row by row on the PC keyboard.
+constexpr uint8_t kAltLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+inline constexpr int kAltZero = 9;  // Alt+0 follows Alt+9, as the keys do
+inline constexpr int kAltMinus = 10;
+inline constexpr int kAltEquals = 11;
+
+constexpr PcKey kEscKey = OrdinaryKey(key::kEsc);
+
+bool IsLetter(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+uint8_t AltLetterScan(char32_t letter) {
+  return kAltLetterScan[(letter | 0x20) - 'a'];
+}
+
+// The scan code of Alt with a typed character, where the PC has one.
+std::optional<uint8_t> AltScan(char32_t c) {
+  if (IsLetter(c)) return AltLetterScan(c);
+  if (c >= '1' && c <= '9') return uint8_t(key::kAlt1 + (c - '1'));
+  if (c == '0') return uint8_t(key::kAlt1 + kAltZero);
+  if (c == '-') return uint8_t(key::kAlt1 + kAltMinus);
+  if (c == '=') return uint8_t(key::kAlt1 + kAltEquals);
+  return std::nullopt;
+}
+
+// The key that ESC followed by an extended key stands for.
+std::optional<uint8_t> EscapedScan(uint8_t scan) {
+  if (scan >= key::kF1 && scan < key::kF1 + key::kFunctionKeys) {
+    return uint8_t(key::kAltF1 + (scan - key::kF1));
+  }
+  switch (scan) {
+    case key::kEnd:
+      return key::kCtrlEnd;
+    case key::kHome:
+      return key::kCtrlHome;
+    case key::kPgUp:
+      return key::kCtrlPgUp;
+    case key::kPgDn:
+      return key::kCtrlPgDn;
+    case key::kLeft:
+      return key::kCtrlLeft;
+    case key::kRight:
+      return key::kCtrlRight;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<PcKey> TypedKey(char32_t c) {
+  if (c == 0) return ExtendedKey(key::kNul);
+  if (c == kDeleteChar || c == key::kBackspace) return OrdinaryKey(key::kBackspace);
+  if (c == '\r' || c == '\n') return OrdinaryKey(key::kReturn);
+  if (c < kMetaBit) return OrdinaryKey(uint8_t(c));
+  if (c < 2 * kMetaBit && IsLetter(c - kMetaBit)) return ExtendedKey(AltLetterScan(c - kMetaBit));
+  if (std::optional<uint8_t> ch = UnicodeToCp437(c)) return OrdinaryKey(*ch);
+  return std::nullopt;
+}
+
+void KeyDecoder::Char(char32_t c, uint64_t nowMs, std::vector<PcKey>& out) {
+  Tick(nowMs, out);
+  switch (state_) {
+    case State::kIdle:
+      IdleChar(c, nowMs, out);
+      break;
+    case State::kEscape:
+      EscapeChar(c, nowMs, out);
+      break;
+    case State::kSequence:
+      SequenceChar(c, nowMs, out);
+      break;
+  }
+}
+
+void KeyDecoder::Code(int code, uint64_t nowMs, std::vector<PcKey>& out) {
+  Tick(nowMs, out);
+  const State was = state_;
+  state_ = State::kIdle;
+  const auto found = table_.find(code);
+  if (was == State::kEscape) {
+    if (found != table_.end() && found->second.ch == 0) {
+      if (std::optional<uint8_t> scan = EscapedScan(found->second.scan)) {
+        out.push_back(ExtendedKey(*scan));
+        return;
+      }
+    }
+    out.push_back(kEscKey);
+  }
+  // A key the host knows ends an unknown sequence it interrupts; the key counts.
+  if (found != table_.end()) out.push_back(found->second);
+}
+
+void KeyDecoder::Tick(uint64_t nowMs, std::vector<PcKey>& out) {
+  const std::optional<uint64_t> due = DueMs();
+  if (!due || nowMs < *due) return;
+  const State was = state_;
+  state_ = State::kIdle;
+  if (was == State::kEscape) out.push_back(kEscKey);
+  // ESC and an introducer with nothing after them: the introducer was a key with Alt
+  // (Alt+Shift+O is ESC O), as if typed after the window.
+  if (was == State::kSequence && sequenceLength_ == 0) AfterEscape(introducer_, nowMs, out);
+}
+
+std::optional<uint64_t> KeyDecoder::DueMs() const {
+  switch (state_) {
+    case State::kEscape:
+      return sinceMs_ + timing_.metaDelayMs;
+    case State::kSequence:
+      return sinceMs_ + timing_.escapeDelayMs;
+    default:
+      return std::nullopt;
+  }
+}
+
+void KeyDecoder::IdleChar(char32_t c, uint64_t nowMs, std::vector<PcKey>& out) {
+  if (c == kEscChar) {
+    state_ = State::kEscape;
+    sinceMs_ = nowMs;
+    return;
+  }
+  if (std::optional<PcKey> typed = TypedKey(c)) out.push_back(*typed);
+}
+
+void KeyDecoder::EscapeChar(char32_t c, uint64_t nowMs, std::vector<PcKey>& out) {
+  const bool atOnce = nowMs - sinceMs_ <= timing_.escapeDelayMs;
+  state_ = State::kIdle;
+  if (c == kEscChar) {
+    out.push_back(kEscKey);
+    return;
+  }
+  if (atOnce && (c == kCsiIntroducer || c == kSs3Introducer)) {
+    state_ = State::kSequence;
+    sinceMs_ = nowMs;
+    introducer_ = c;
+    sequenceLength_ = 0;
+    return;
+  }
+  AfterEscape(c, nowMs, out);
+}
+
+void KeyDecoder::AfterEscape(char32_t c, uint64_t nowMs, std::vector<PcKey>& out) {
+  if (std::optional<uint8_t> scan = AltScan(c)) {
+    out.push_back(ExtendedKey(*scan));
+    return;
+  }
+  out.push_back(kEscKey);
+  IdleChar(c, nowMs, out);
+}
+
+void KeyDecoder::SequenceChar(char32_t c, uint64_t nowMs, std::vector<PcKey>& out) {
+  // The Linux console's F1-F5 are ESC [ [ and a letter.
+  const bool linuxFunctionKey = introducer_ == kCsiIntroducer && sequenceLength_ == 0 && c == '[';
+  if ((c >= kFirstParameter && c <= kLastParameter) || linuxFunctionKey) {
+    ++sequenceLength_;
+    sinceMs_ = nowMs;
+    return;
+  }
+  state_ = State::kIdle;
+  if (c >= kFirstFinal && c <= kLastFinal) return;
+  // A control or a character beyond ASCII cuts the sequence short and is typed.
+  IdleChar(c, nowMs, out);
+}
+
+}  // namespace platform

@@ -1,0 +1,229 @@
+// The terminal's life: set up, the two event sources (keys on stdin, and window changes,
+// which a signal handler reports through a pipe so that the machine's poll() sees them),
+// hand-over to a child program, and the restore on every way out. Drawing is in
+// terminal_render.cpp.
+#include "platform/host/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "platform/dos/dos_env.h"
+#include "platform/dos/exit.h"
+#include "platform/host/key_decoder.h"
+#include "platform/host/key_table.h"
+#include "platform/host/terminal_render.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/video.h"
+
+#define NCURSES_NOMACROS
+#include <ncurses.h>
+
+namespace platform {
+namespace {
+
+inline constexpr uint64_t kDefaultEscapeDelayMs = 50;
+inline constexpr uint64_t kDefaultMetaDelayMs = 500;
+inline constexpr long kLongestDelayMs = 10000;
+// Ctrl-Break with break checking on ends the program as its own request, code 255.
+inline constexpr int kBreakExitCode = 255;
+
+struct Terminal {
+  SCREEN* screen = nullptr;
+  bool suspended = false;
+  std::optional<KeyDecoder> decoder;
+  int resizePipe[2] = {-1, -1};
+  struct sigaction oldWinch {};
+};
+Terminal terminal;
+
+// Written from the SIGWINCH handler.
+volatile sig_atomic_t resizeWriteFd = -1;
+
+uint64_t DelayFromEnvironment(const char* name, uint64_t fallback) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return fallback;
+  char* end = nullptr;
+  errno = 0;
+  const long ms = std::strtol(text, &end, 10);
+  if (*end != '\0' || errno != 0 || ms < 0 || ms > kLongestDelayMs) return fallback;
+  return uint64_t(ms);
+}
+
+void DeliverKeys(const std::vector<PcKey>& keys) {
+  for (const PcKey& k : keys) {
+    if (k == OrdinaryKey(key::kCtrlC) && console.checkBreak) Halt(kBreakExitCode);
+    if (k.ch != 0) {
+      PushKey(k.ch);
+    } else {
+      PushExtendedKey(k.scan);
+    }
+  }
+}
+
+// Everything ncurses has: get_wch gives ERR once its buffer and stdin are empty.
+void ReadKeys() {
+  std::vector<PcKey> keys;
+  wint_t wch = 0;
+  for (;;) {
+    const int got = wget_wch(stdscr, &wch);
+    if (got == ERR) break;
+    if (got == KEY_CODE_YES) {
+      if (wch != KEY_RESIZE) terminal.decoder->Code(int(wch), NowMs(), keys);
+    } else {
+      terminal.decoder->Char(char32_t(wch), NowMs(), keys);
+    }
+  }
+  terminal.decoder->Tick(NowMs(), keys);
+  DeliverKeys(keys);
+}
+
+void HostSizeChanged() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  RedrawTerminal();
+}
+
+class KeyboardInput : public EventSource {
+ public:
+  int PollFd() const override { return STDIN_FILENO; }
+  std::optional<uint64_t> DueMs() const override { return terminal.decoder->DueMs(); }
+  void Service(short revents) override {
+    ReadKeys();
+    if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      // The terminal has gone (the window closed, the connection dropped): end as on
+      // a hangup rather than poll a dead descriptor.
+      RemoveEventSource(this);
+      raise(SIGHUP);
+    }
+  }
+};
+KeyboardInput keyboardInput;
+
+class ResizeInput : public EventSource {
+ public:
+  int PollFd() const override { return terminal.resizePipe[0]; }
+  void Service(short) override {
+    char drained[64];
+    while (read(terminal.resizePipe[0], drained, sizeof drained) > 0) {
+    }
+    if (!terminal.suspended) HostSizeChanged();
+  }
+};
+ResizeInput resizeInput;
+
+void OnWindowChange(int) {
+  const int saved = errno;
+  const char note = 0;
+  if (resizeWriteFd >= 0) {
+    [[maybe_unused]] const ssize_t written = write(resizeWriteFd, &note, 1);
+  }
+  errno = saved;
+}
+
+// Installed before ncurses starts, which then leaves SIGWINCH to us.
+bool CatchWindowChanges() {
+  if (pipe2(terminal.resizePipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  resizeWriteFd = terminal.resizePipe[1];
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnWindowChange;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, &terminal.oldWinch);
+  return true;
+}
+
+void ReleaseWindowChanges() {
+  if (terminal.resizePipe[0] < 0) return;
+  sigaction(SIGWINCH, &terminal.oldWinch, nullptr);
+  resizeWriteFd = -1;
+  close(terminal.resizePipe[0]);
+  close(terminal.resizePipe[1]);
+  terminal.resizePipe[0] = terminal.resizePipe[1] = -1;
+}
+
+void SetInputModes() {
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  set_escdelay(int(DelayFromEnvironment("TELVARA_ESCDELAY", kDefaultEscapeDelayMs)));
+}
+
+}  // namespace
+
+bool OpenTerminal() {
+  if (terminal.screen) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  std::setlocale(LC_ALL, "");
+  if (!CatchWindowChanges()) return false;
+  terminal.screen = newterm(nullptr, stdout, stdin);
+  if (terminal.screen == nullptr) {
+    ReleaseWindowChanges();
+    return false;
+  }
+  set_term(terminal.screen);
+  SetInputModes();
+  const KeyTiming timing{DelayFromEnvironment("TELVARA_ESCDELAY", kDefaultEscapeDelayMs),
+                         DelayFromEnvironment("TELVARA_METADELAY", kDefaultMetaDelayMs)};
+  terminal.decoder.emplace(BuildHostKeyTable(), timing);
+  if (StartRenderer() == HostColours::kNone) SetMonochromeAdapter(true);
+  terminal.suspended = false;
+  AddEventSource(&keyboardInput);
+  AddEventSource(&resizeInput);
+  SetBeforeWaitHook(RenderTerminal);
+  AddPlatformCleanup(CloseTerminal);
+  SetChildHooks(SuspendTerminal, ResumeTerminal);
+  RedrawTerminal();
+  return true;
+}
+
+void CloseTerminal() {
+  if (!terminal.screen) return;
+  SetBeforeWaitHook(nullptr);
+  RemoveEventSource(&keyboardInput);
+  RemoveEventSource(&resizeInput);
+  StopRenderer();
+  if (!terminal.suspended) endwin();
+  // The SCREEN stays allocated: this also runs from a fatal signal's handler, where
+  // freeing memory is not safe, and the process is ending.
+  terminal.screen = nullptr;
+  terminal.decoder.reset();
+  ReleaseWindowChanges();
+}
+
+void SuspendTerminal() {
+  if (!terminal.screen || terminal.suspended) return;
+  RemoveEventSource(&keyboardInput);  // the child reads the keys now
+  terminal.decoder->Reset();
+  def_prog_mode();
+  endwin();
+  terminal.suspended = true;
+  StopRenderer();
+}
+
+void ResumeTerminal() {
+  if (!terminal.screen || !terminal.suspended) return;
+  reset_prog_mode();
+  terminal.suspended = false;
+  ResumeRenderer();
+  AddEventSource(&keyboardInput);
+  HostSizeChanged();
+}
+
+}  // namespace platform

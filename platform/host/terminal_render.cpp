@@ -1,0 +1,280 @@
+// The renderer keeps the frame it last showed and gives ncurses only the cells that differ
+// from it, each as a wide character with attributes and a colour pair; ncurses then finds
+// the cheapest output. A byte's glyph is chosen once: its Unicode character where the
+// locale can show it in one column, else the nearest character of the terminal's line-
+// drawing set, else a plain ASCII stand-in. Colour pairs are made once for every
+// foreground and background.
+#include "platform/host/terminal_render.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "platform/host/cp437.h"
+#include "platform/host/terminal.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/video.h"
+
+#define NCURSES_NOMACROS
+#include <ncurses.h>
+
+namespace platform {
+namespace {
+
+inline constexpr uint64_t kRenderIntervalMs = 10;  // at most about 100 frames a second
+inline constexpr int kAnsiColours = 8;
+inline constexpr int kAnsiWhite = 7;
+inline constexpr int kCursorInvisible = 0;
+inline constexpr int kCursorNormal = 1;
+inline constexpr int kCursorBlock = 2;
+inline constexpr int kCursorUnknown = -1;
+
+struct Glyph {
+  wchar_t ch = L' ';
+  attr_t extra = A_NORMAL;  // A_ALTCHARSET for a line-drawing character
+};
+
+struct Renderer {
+  bool active = false;
+  HostColours colours = HostColours::kNone;
+  int pairBase = 0;  // 1, or 0 where the terminal's pairs are too few to leave pair 0 out
+  std::array<Glyph, 256> glyphs;
+  Screen shown{};
+  bool shownValid = false;
+  int cursorShown = kCursorUnknown;
+  bool noticeShown = false;
+  int noticeColumns = 0, noticeRows = 0;
+  uint64_t lastRenderMs = 0;
+  CursorInfo cursorPlaced{0xFF, 0xFF, 0, 0};  // the BIOS cursor at the last update
+};
+Renderer renderer;
+
+bool Showable(char32_t c) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(bytes, wchar_t(c), &state) != size_t(-1) && wcwidth(wchar_t(c)) == 1;
+}
+
+// The character of the terminal's alternate set nearest to a glyph, double lines as
+// single ones.
+const cchar_t* LineDrawing(char32_t c) {
+  // clang-format off
+  switch (c) {
+    case U'│': case U'║': return WACS_VLINE;
+    case U'─': case U'═': return WACS_HLINE;
+    case U'┌': case U'╔': case U'╒': case U'╓': return WACS_ULCORNER;
+    case U'┐': case U'╗': case U'╕': case U'╖': return WACS_URCORNER;
+    case U'└': case U'╚': case U'╘': case U'╙': return WACS_LLCORNER;
+    case U'┘': case U'╝': case U'╛': case U'╜': return WACS_LRCORNER;
+    case U'├': case U'╠': case U'╞': case U'╟': return WACS_LTEE;
+    case U'┤': case U'╣': case U'╡': case U'╢': return WACS_RTEE;
+    case U'┬': case U'╦': case U'╤': case U'╥': return WACS_TTEE;
+    case U'┴': case U'╩': case U'╧': case U'╨': return WACS_BTEE;
+    case U'┼': case U'╬': case U'╪': case U'╫': return WACS_PLUS;
+    case U'░': case U'▒': case U'▓': return WACS_CKBOARD;
+    case U'█': case U'▄': case U'▌': case U'▐': case U'▀': case U'■': return WACS_BLOCK;
+    case U'↑': case U'▲': return WACS_UARROW;
+    case U'↓': case U'▼': return WACS_DARROW;
+    case U'←': case U'◄': return WACS_LARROW;
+    case U'→': case U'►': return WACS_RARROW;
+    case U'♦': return WACS_DIAMOND;
+    case U'°': return WACS_DEGREE;
+    case U'±': return WACS_PLMINUS;
+    case U'•': case U'∙': case U'·': return WACS_BULLET;
+    case U'≤': return WACS_LEQUAL;
+    case U'≥': return WACS_GEQUAL;
+    case U'π': return WACS_PI;
+    case U'£': return WACS_STERLING;
+    default: return nullptr;
+  }
+  // clang-format on
+}
+
+Glyph GlyphOf(uint8_t ch) {
+  const char32_t c = Cp437ToUnicode(ch);
+  if (Showable(c)) return Glyph{wchar_t(c), A_NORMAL};
+  if (const cchar_t* line = LineDrawing(c)) {
+    wchar_t text[CCHARW_MAX + 1] = {};
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    if (getcchar(line, text, &attrs, &pair, nullptr) != ERR && text[0] != L'\0') {
+      return Glyph{text[0], attrs & A_ALTCHARSET};
+    }
+  }
+  return Glyph{wchar_t(Cp437ToAscii(ch)), A_NORMAL};
+}
+
+HostColours ChooseColours() {
+  const char* noColour = std::getenv("NO_COLOR");
+  if ((noColour && *noColour) || !has_colors() || start_color() == ERR) return HostColours::kNone;
+  if (COLORS >= 2 * kAnsiColours && COLOR_PAIRS >= 2 * kAnsiColours * kAnsiColours) {
+    return HostColours::kSixteen;
+  }
+  if (COLORS >= kAnsiColours && COLOR_PAIRS >= kAnsiColours * kAnsiColours) {
+    return HostColours::kEight;
+  }
+  return HostColours::kNone;
+}
+
+int Foregrounds() {
+  return renderer.colours == HostColours::kSixteen ? 2 * kAnsiColours : kAnsiColours;
+}
+
+// Light grey on black comes first, so that where pair 0 must serve, the terminal's own
+// colours show the PC's usual attribute.
+short PairOf(int foreground, int background) {
+  return short(renderer.pairBase + background * Foregrounds() + (foreground ^ kAnsiWhite));
+}
+
+void MakePairs() {
+  renderer.pairBase = COLOR_PAIRS > kAnsiColours * Foregrounds() ? 1 : 0;
+  for (int background = 0; background < kAnsiColours; ++background) {
+    for (int foreground = 0; foreground < Foregrounds(); ++foreground) {
+      const short pair = PairOf(foreground, background);
+      if (pair != 0) init_pair(pair, short(foreground), short(background));
+    }
+  }
+}
+
+cchar_t CellChar(Cell cell) {
+  const CellStyle style = StyleOf(cell.attr, renderer.colours);
+  const Glyph glyph = style.invisible ? Glyph{} : renderer.glyphs[cell.ch];
+  attr_t attrs = glyph.extra;
+  if (!style.invisible) {
+    if (style.bold) attrs |= A_BOLD;
+    if (style.blink) attrs |= A_BLINK;
+    if (style.reverse) attrs |= A_REVERSE;
+    if (style.underline) attrs |= A_UNDERLINE;
+  }
+  const short pair =
+      renderer.colours == HostColours::kNone ? 0 : PairOf(style.foreground, style.background);
+  const wchar_t text[2] = {glyph.ch, L'\0'};
+  cchar_t out{};
+  setcchar(&out, text, attrs, pair, nullptr);
+  return out;
+}
+
+// Returns whether any cell was sent to the terminal.
+bool DrawChangedCells() {
+  bool changed = false;
+  if (renderer.noticeShown) {
+    werase(stdscr);
+    renderer.noticeShown = false;
+    renderer.shownValid = false;
+  }
+  const Screen& cells = VideoCells();
+  const int count = VideoRows() * kColumns;
+  for (int i = 0; i < count; ++i) {
+    if (renderer.shownValid && renderer.shown[i] == cells[i]) continue;
+    const cchar_t out = CellChar(cells[i]);
+    mvwadd_wch(stdscr, i / kColumns, i % kColumns, &out);
+    renderer.shown[i] = cells[i];
+    changed = true;
+  }
+  renderer.shownValid = true;
+  return changed;
+}
+
+void SetCursorVisibility(int visibility) {
+  if (visibility == renderer.cursorShown) return;
+  if (curs_set(visibility) == ERR && visibility == kCursorBlock) curs_set(kCursorNormal);
+  renderer.cursorShown = visibility;
+}
+
+// As the BIOS shows it: hidden by the shape's bit, off the screen, a block from the top
+// scan line, otherwise the usual underline.
+void PlaceCursor() {
+  const CursorInfo cursor = BiosGetCursor();
+  if (CursorHidden() || cursor.row >= VideoRows() || cursor.column >= kColumns) {
+    SetCursorVisibility(kCursorInvisible);
+    return;
+  }
+  SetCursorVisibility(cursor.startLine == 0 ? kCursorBlock : kCursorNormal);
+  wmove(stdscr, cursor.row, cursor.column);
+}
+
+std::vector<std::string> NoticeLines(int columns, int rows) {
+  const std::string need = "TELVARA needs a terminal of at least " + std::to_string(kColumns) +
+                           " x " + std::to_string(VideoRows());
+  const std::string have =
+      "(this one is " + std::to_string(columns) + " x " + std::to_string(rows) + ")";
+  if (need.size() + 1 + have.size() <= size_t(columns)) return {need + " " + have};
+  return {need, have};
+}
+
+void ShowNotice(int columns, int rows) {
+  if (renderer.noticeShown && renderer.noticeColumns == columns && renderer.noticeRows == rows) {
+    return;
+  }
+  const std::vector<std::string> lines = NoticeLines(columns, rows);
+  werase(stdscr);
+  const int top = std::max(0, (rows - int(lines.size())) / 2);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int left = std::max(0, (columns - int(lines[i].size())) / 2);
+    mvwaddnstr(stdscr, top + int(i), left, lines[i].c_str(), columns - left);
+  }
+  SetCursorVisibility(kCursorInvisible);
+  renderer.noticeShown = true;
+  renderer.noticeColumns = columns;
+  renderer.noticeRows = rows;
+  renderer.shownValid = false;
+}
+
+}  // namespace
+
+HostColours StartRenderer() {
+  renderer = Renderer{};
+  renderer.colours = ChooseColours();
+  if (renderer.colours != HostColours::kNone) MakePairs();
+  for (int ch = 0; ch < 256; ++ch) renderer.glyphs[ch] = GlyphOf(uint8_t(ch));
+  renderer.active = true;
+  return renderer.colours;
+}
+
+void StopRenderer() {
+  renderer.active = false;
+}
+
+void ResumeRenderer() {
+  renderer.active = true;
+}
+
+void RedrawTerminal() {
+  if (!renderer.active) return;
+  renderer.shownValid = false;
+  renderer.noticeShown = false;
+  renderer.cursorShown = kCursorUnknown;
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  RenderTerminal(true);
+}
+
+void RenderTerminal(bool force) {
+  if (!renderer.active) return;
+  const uint64_t now = NowMs();
+  if (!force && now - renderer.lastRenderMs < kRenderIntervalMs) return;
+  renderer.lastRenderMs = now;
+  const int rows = getmaxy(stdscr);
+  const int columns = getmaxx(stdscr);
+  if (rows < VideoRows() || columns < kColumns) {
+    ShowNotice(columns, rows);
+  } else {
+    // An idle screen costs nothing: no update goes out unless a cell or the cursor moved.
+    const CursorInfo cursor = BiosGetCursor();
+    const bool cursorMoved = cursor.row != renderer.cursorPlaced.row ||
+                             cursor.column != renderer.cursorPlaced.column ||
+                             cursor.startLine != renderer.cursorPlaced.startLine ||
+                             cursor.endLine != renderer.cursorPlaced.endLine;
+    if (!DrawChangedCells() && !cursorMoved) return;
+    renderer.cursorPlaced = cursor;
+    PlaceCursor();
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+}  // namespace platform

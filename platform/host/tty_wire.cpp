@@ -1,0 +1,265 @@
+// The Linux tty behind a UART. Every system call goes through RetryOnInterrupt; a
+// failure to open becomes one short notice for the operator, except a device that is
+// simply not there, which is quietly absent.
+#include "platform/host/tty_wire.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <limits.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/dos/exit.h"
+#include "platform/host/sys_call.h"
+#include "platform/host/termios2.h"
+
+namespace platform {
+namespace {
+
+constexpr int kSendWaitMs = 1000;        // a device that takes nothing for this long drops a byte
+constexpr size_t kReceiveLimit = 65536;  // bytes held for a UART that is not read
+
+struct StandardRate {
+  uint32_t baud;
+  speed_t code;
+};
+constexpr std::array<StandardRate, 30> kStandardRates{{
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000},
+}};
+
+// Never destroyed: a wire closed by a static destructor at exit still finds it.
+std::vector<TtyWire*>& OpenTtys() {
+  static auto* ttys = new std::vector<TtyWire*>;
+  return *ttys;
+}
+
+void CloseAllTtys() {
+  const std::vector<TtyWire*> ttys = OpenTtys();
+  for (TtyWire* tty : ttys) tty->Close();
+}
+
+void NoteOpen(TtyWire* tty) {
+  static bool cleanupAdded = false;
+  if (!cleanupAdded) AddPlatformCleanup(&CloseAllTtys);
+  cleanupAdded = true;
+  OpenTtys().push_back(tty);
+}
+
+void NoteClosed(TtyWire* tty) {
+  std::erase(OpenTtys(), tty);
+}
+
+// The group whose members may open the device, for the hint in a refusal.
+std::string DeviceGroup(const std::string& device) {
+  struct stat st {};
+  if (stat(device.c_str(), &st) != 0 || st.st_gid == 0) return {};
+  const group* g = getgrgid(st.st_gid);
+  return g ? g->gr_name : "";
+}
+
+std::string RefusalText(const std::string& label, const std::string& device, int error) {
+  const std::string port = label + ": " + device;
+  switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case EIO:
+      return {};  // no such device: the port is simply absent
+    case EBUSY:
+    case EWOULDBLOCK:
+      return port + " is in exclusive use by another program";
+    case EACCES:
+    case EPERM: {
+      const std::string group = DeviceGroup(device);
+      return port + ": permission denied" +
+             (group.empty() ? "" : " (join the " + group + " group)");
+    }
+    case ENOTTY:
+      return port + " is not a serial device";
+    default:
+      return port + ": " + std::strerror(error);
+  }
+}
+
+}  // namespace
+
+void ApplyFraming(termios& t, const LineSettings& line) {
+  cfmakeraw(&t);
+  t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);  // bytes with errors are kept as they come
+  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+  t.c_cflag |= CLOCAL | CREAD;
+  static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+  t.c_cflag |= kSizes[std::clamp<int>(line.dataBits, 5, 8) - 5];
+  if (line.stopBits >= 2) t.c_cflag |= CSTOPB;
+  switch (line.parity) {
+    case 'E':
+      t.c_cflag |= PARENB;
+      break;
+    case 'O':
+      t.c_cflag |= PARENB | PARODD;
+      break;
+    case 'M':
+      t.c_cflag |= PARENB | PARODD | CMSPAR;
+      break;
+    case 'S':
+      t.c_cflag |= PARENB | CMSPAR;
+      break;
+    default:
+      break;
+  }
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+}
+
+TtyWire::TtyWire(std::string label, std::string path, std::string lockDir)
+    : label_(std::move(label)), path_(std::move(path)), lockDir_(std::move(lockDir)) {}
+
+TtyWire::~TtyWire() {
+  Close();
+}
+
+bool TtyWire::Open() {
+  notice_.clear();
+  if (fd_ >= 0) return true;
+  char resolved[PATH_MAX];
+  if (!realpath(path_.c_str(), resolved)) return Refuse(-1, errno);
+  device_ = resolved;
+  const std::string name = device_.substr(device_.rfind('/') + 1);
+  if (lock_.Take(lockDir_, name) == UucpLock::Result::kHeldByOther) {
+    notice_ = label_ + ": " + device_ + " is locked by process " + std::to_string(lock_.OwnerPid());
+    return false;
+  }
+  const int fd = RetryOnInterrupt(
+      [&] { return open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
+  if (fd < 0) return Refuse(fd, errno);
+  if (RetryOnInterrupt([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0) return Refuse(fd, errno);
+  if (tcgetattr(fd, &original_) != 0) return Refuse(fd, errno);
+  ioctl(fd, TIOCEXCL);
+  fd_ = fd;
+  EventSourceChanged();
+  if (!ApplyLine()) return Refuse(std::exchange(fd_, -1), errno);
+  NoteOpen(this);
+  return true;
+}
+
+bool TtyWire::Refuse(int fd, int error) {
+  if (fd >= 0) close(fd);
+  lock_.Release();
+  notice_ = RefusalText(label_, device_.empty() ? path_ : device_, error);
+  return false;
+}
+
+bool TtyWire::ApplyLine() {
+  termios t = original_;
+  ApplyFraming(t, line_);
+  const auto standard = std::find_if(kStandardRates.begin(), kStandardRates.end(),
+                                     [&](const StandardRate& r) { return r.baud == line_.baud; });
+  const bool custom = standard == kStandardRates.end();
+  cfsetispeed(&t, custom ? B38400 : standard->code);
+  cfsetospeed(&t, custom ? B38400 : standard->code);
+  if (RetryOnInterrupt([&] { return tcsetattr(fd_, TCSADRAIN, &t); }) != 0) return false;
+  return !custom || SetAnyBaud(fd_, line_.baud);
+}
+
+void TtyWire::Close() {
+  if (fd_ < 0) return;
+  // A device that has gone answers EIO here: nothing to restore then.
+  RetryOnInterrupt([&] { return tcdrain(fd_); });
+  tcflush(fd_, TCIOFLUSH);
+  RetryOnInterrupt([&] { return tcsetattr(fd_, TCSANOW, &original_); });
+  ioctl(fd_, TIOCNXCL);
+  close(fd_);  // releases the flock
+  fd_ = -1;
+  EventSourceChanged();
+  lock_.Release();
+  received_.clear();
+  NoteClosed(this);
+}
+
+void TtyWire::Hangup() {
+  Close();
+}
+
+void TtyWire::Send(uint8_t byte) {
+  while (fd_ >= 0) {
+    const ssize_t n = RetryOnInterrupt([&] { return write(fd_, &byte, 1); });
+    if (n == 1) return;
+    if (n < 0 && errno != EAGAIN) {
+      Hangup();
+      return;
+    }
+    pollfd p{fd_, POLLOUT, 0};
+    if (RetryOnInterrupt([&] { return poll(&p, 1, kSendWaitMs); }) <= 0) return;
+  }
+}
+
+void TtyWire::SetLine(const LineSettings& line) {
+  line_ = line;
+  if (fd_ >= 0 && !ApplyLine() && errno == EIO) Hangup();
+}
+
+void TtyWire::SetModemLines(bool dtr, bool rts) {
+  if (fd_ < 0) return;
+  // A pseudo-terminal has no modem lines (ENOTTY, EINVAL): nothing to drive then.
+  const int up = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
+  const int down = (dtr ? 0 : TIOCM_DTR) | (rts ? 0 : TIOCM_RTS);
+  if (up) ioctl(fd_, TIOCMBIS, &up);
+  if (down) ioctl(fd_, TIOCMBIC, &down);
+}
+
+ModemInputs TtyWire::ReadModemInputs() {
+  int bits = 0;
+  // Without modem lines (a pseudo-terminal) the far side counts as ready.
+  if (fd_ < 0 || ioctl(fd_, TIOCMGET, &bits) != 0) return {};
+  return ModemInputs{.cts = bool(bits & TIOCM_CTS),
+                     .dsr = bool(bits & TIOCM_DSR),
+                     .ri = bool(bits & TIOCM_RNG),
+                     .dcd = bool(bits & TIOCM_CAR)};
+}
+
+bool TtyWire::Receive(uint8_t& byte) {
+  if (received_.empty()) return false;
+  byte = received_.front();
+  received_.pop_front();
+  return true;
+}
+
+void TtyWire::Service(short revents) {
+  if (fd_ < 0) return;
+  std::array<uint8_t, 4096> chunk;
+  for (;;) {
+    const ssize_t n = RetryOnInterrupt([&] { return read(fd_, chunk.data(), chunk.size()); });
+    if (n > 0) {
+      const size_t keep =
+          std::min(size_t(n), kReceiveLimit - std::min(kReceiveLimit, received_.size()));
+      received_.insert(received_.end(), chunk.begin(), chunk.begin() + keep);
+      if (size_t(n) < chunk.size()) return;
+      continue;
+    }
+    // Nothing more for now, unless the device reported that it hung up. End of file and
+    // EIO mean the adapter is gone (a pseudo-terminal's master closed, a USB pull-out).
+    if (n < 0 && errno == EAGAIN && !(revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+    Hangup();
+    return;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+// A UART's wire on a Linux tty: a USB-serial adapter, a built-in port or a
+// pseudo-terminal. Opening takes the device for this program alone (flock, TIOCEXCL
+// and a UUCP lock, as other serial programs expect) and keeps its termios as found;
+// the line is raw, at the rate and framing the UART is programmed with. Closing, on
+// every way out of the program, drains the output and puts the termios back. A device
+// that hangs up (an adapter pulled out) is closed at once and the UART reads absent.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/host/uucp_lock.h"
+#include "platform/pc/wire.h"
+
+namespace platform {
+
+// Makes t the raw mode of line (data bits, parity, stop bits; the rate aside), keeping
+// the fields raw mode leaves alone.
+void ApplyFraming(termios& t, const LineSettings& line);
+
+class TtyWire : public Wire {
+ public:
+  // label names the port in notices ("COM1"); path may be a symlink
+  // (/dev/serial/by-id/...).
+  TtyWire(std::string label, std::string path, std::string lockDir = kUucpLockDir);
+  ~TtyWire() override;
+
+  bool Open() override;
+  void Close() override;
+  bool IsOpen() const override { return fd_ >= 0; }
+  void Send(uint8_t byte) override;
+  void SetLine(const LineSettings& line) override;
+  void SetModemLines(bool dtr, bool rts) override;
+  ModemInputs ReadModemInputs() override;
+  bool Receive(uint8_t& byte) override;
+  std::string Notice() const override { return notice_; }
+
+  int PollFd() const override { return fd_; }
+  void Service(short revents) override;
+
+ private:
+  bool Refuse(int fd, int error);
+  bool ApplyLine();
+  void Hangup();
+
+  std::string label_, path_, lockDir_;
+  std::string device_;  // the path resolved
+  int fd_ = -1;
+  termios original_{};
+  LineSettings line_;
+  UucpLock lock_;
+  std::deque<uint8_t> received_;
+  std::string notice_;
+};
+
+}  // namespace platform

@@ -1,0 +1,191 @@
+// Pump: one place where the outside world (host descriptors, or the virtual clock's
+// schedule) meets the machine, followed by interrupt delivery.
+#include "platform/pc/machine.h"
+
+#include <poll.h>
+#include <sys/epoll.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <deque>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/dos/exit.h"
+#include "platform/pc/interrupts.h"
+
+namespace platform {
+namespace {
+
+std::vector<EventSource*> sources;
+bool virtualClock = false;
+uint64_t virtualNow = 0;
+BeforeWaitHook beforeWait = nullptr;
+
+uint64_t HostNowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+}
+
+std::optional<uint64_t> EarliestDue(const std::vector<EventSource*>& list) {
+  std::optional<uint64_t> earliest;
+  for (EventSource* s : list) {
+    std::optional<uint64_t> due = s->DueMs();
+    if (due && (!earliest || *due < *earliest)) earliest = due;
+  }
+  return earliest;
+}
+
+void ServiceDue(const std::vector<EventSource*>& list, uint64_t now) {
+  for (EventSource* s : list) {
+    std::optional<uint64_t> due = s->DueMs();
+    if (due && *due <= now) s->Service(0);
+  }
+}
+
+void PumpVirtual(int maxWaitMs, const std::vector<EventSource*>& list) {
+  const uint64_t target =
+      maxWaitMs < 0 ? std::numeric_limits<uint64_t>::max() : virtualNow + uint64_t(maxWaitMs);
+  std::optional<uint64_t> due = EarliestDue(list);
+  if (due && *due <= target) {
+    virtualNow = std::max(virtualNow, *due);
+    ServiceDue(list, virtualNow);
+  } else if (maxWaitMs < 0) {
+    throw std::logic_error("virtual clock: the program waits for input that never comes");
+  } else {
+    virtualNow = target;
+  }
+}
+
+// A look at the host that may not wait is made at most once a millisecond: port I/O
+// and zero-length delays come in bursts, and bytes cannot arrive faster than that at
+// the line speeds in use.
+bool HostLookDue(int maxWaitMs) {
+  static uint64_t lastLookMs = 0;
+  const uint64_t now = HostNowMs();
+  if (maxWaitMs == 0 && now == lastLookMs) return false;
+  lastLookMs = now;
+  return true;
+}
+
+// The descriptors the machine waits on, kept in one epoll set and brought in line with
+// the sources before each wait (a tty's descriptor changes when its device comes back).
+struct WaitSet {
+  int epollFd = -1;
+  std::vector<std::pair<int, EventSource*>> registered;
+  std::vector<std::pair<int, EventSource*>> wanted;
+  bool stale = true;  // a descriptor was closed or opened since the last sync
+};
+WaitSet waitSet;
+
+void SyncWaitSet(const std::vector<EventSource*>& list) {
+  if (waitSet.epollFd < 0) waitSet.epollFd = epoll_create1(EPOLL_CLOEXEC);
+  std::vector<std::pair<int, EventSource*>>& wanted = waitSet.wanted;
+  wanted.clear();
+  for (EventSource* s : list) {
+    if (s->PollFd() >= 0) wanted.emplace_back(s->PollFd(), s);
+  }
+  if (!waitSet.stale && wanted == waitSet.registered) return;
+  waitSet.stale = false;
+  for (const auto& [fd, source] : waitSet.registered) {
+    epoll_ctl(waitSet.epollFd, EPOLL_CTL_DEL, fd, nullptr);  // a closed fd is gone already
+  }
+  for (const auto& [fd, source] : wanted) {
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.ptr = source;
+    epoll_ctl(waitSet.epollFd, EPOLL_CTL_ADD, fd, &e);
+  }
+  waitSet.registered.swap(wanted);
+}
+
+short PollEvents(uint32_t events) {
+  return short((events & EPOLLIN ? POLLIN : 0) | (events & EPOLLHUP ? POLLHUP : 0) |
+               (events & EPOLLERR ? POLLERR : 0));
+}
+
+void PumpHost(int maxWaitMs, const std::vector<EventSource*>& list) {
+  SyncWaitSet(list);
+  int timeout = maxWaitMs;
+  if (std::optional<uint64_t> due = EarliestDue(list)) {
+    const uint64_t now = HostNowMs();
+    const int untilDue = *due <= now ? 0 : int(std::min<uint64_t>(*due - now, 1u << 30));
+    timeout = timeout < 0 ? untilDue : std::min(timeout, untilDue);
+  }
+  std::array<epoll_event, 16> ready;
+  const int n = epoll_wait(waitSet.epollFd, ready.data(), int(ready.size()), timeout);
+  for (int i = 0; i < n; ++i) {
+    auto* source = static_cast<EventSource*>(ready[size_t(i)].data.ptr);
+    // An earlier source may have removed this one while it was serviced.
+    if (std::find(sources.begin(), sources.end(), source) == sources.end()) continue;
+    source->Service(PollEvents(ready[size_t(i)].events));
+  }
+  ServiceDue(list, HostNowMs());
+}
+
+}  // namespace
+
+void AddEventSource(EventSource* source) {
+  if (std::find(sources.begin(), sources.end(), source) == sources.end()) {
+    sources.push_back(source);
+  }
+}
+
+void RemoveEventSource(EventSource* source) {
+  sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
+}
+
+void EventSourceChanged() {
+  waitSet.stale = true;
+}
+
+uint64_t NowMs() {
+  return virtualClock ? virtualNow : HostNowMs();
+}
+
+void UseVirtualClock(uint64_t startMs) {
+  virtualClock = true;
+  virtualNow = startMs;
+}
+
+void UseHostClock() {
+  virtualClock = false;
+}
+
+bool VirtualClockInUse() {
+  return virtualClock;
+}
+
+void SetBeforeWaitHook(BeforeWaitHook hook) {
+  beforeWait = hook;
+}
+
+void Pump(int maxWaitMs) {
+  CheckSignals();
+  if (maxWaitMs != 0 && beforeWait) beforeWait(maxWaitMs < 0 || maxWaitMs >= 5);
+  // A source may add or remove sources while it is serviced: work on a copy, which
+  // each level of a nested pump keeps for itself.
+  static std::deque<std::vector<EventSource*>> copies;  // references stay valid
+  static size_t depth = 0;
+  if (copies.size() <= depth) copies.emplace_back();
+  std::vector<EventSource*>& list = copies[depth];
+  list = sources;
+  ++depth;
+  struct Leave {
+    ~Leave() { --depth; }
+  } leave;
+  if (virtualClock) {
+    PumpVirtual(maxWaitMs, list);
+  } else if (HostLookDue(maxWaitMs)) {
+    PumpHost(maxWaitMs, list);
+  }
+  CheckSignals();
+  DeliverInterrupts();
+}
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+// Delay and the date and time. Under the virtual clock the wall clock is a fixed start
+// plus machine time, so tests see the date they set.
+#include "platform/pc/timer.h"
+
+#include <time.h>
+
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+
+namespace platform {
+namespace {
+
+time_t virtualWallStart = 0;  // seconds, fields taken as UTC
+bool virtualWallSet = false;
+
+tm WallNow() {
+  tm fields{};
+  if (VirtualClockInUse()) {
+    const time_t t = virtualWallStart + time_t(NowMs() / 1000);
+    gmtime_r(&t, &fields);
+  } else {
+    // The main loop asks for the time on every pass; the conversion is made once a second.
+    static time_t converted = -1;
+    static tm local{};
+    const time_t t = time(nullptr);
+    if (t != converted) {
+      localtime_r(&t, &local);
+      converted = t;
+    }
+    fields = local;
+  }
+  return fields;
+}
+
+}  // namespace
+
+void Delay(unsigned ms) {
+  NoteProgramWaited();
+  const uint64_t end = NowMs() + ms;
+  if (ms == 0) Pump(0);
+  while (NowMs() < end) Pump(int(end - NowMs()));
+}
+
+DosDate GetDate() {
+  if (VirtualClockInUse() && !virtualWallSet) SetVirtualWallClock({2026, 3, 5, 4}, {7, 4, 0, 0});
+  const tm t = WallNow();
+  return DosDate{uint16_t(t.tm_year + 1900), uint8_t(t.tm_mon + 1), uint8_t(t.tm_mday),
+                 uint8_t(t.tm_wday)};
+}
+
+DosTime GetTime() {
+  if (VirtualClockInUse() && !virtualWallSet) SetVirtualWallClock({2026, 3, 5, 4}, {7, 4, 0, 0});
+  const tm t = WallNow();
+  const unsigned hundredths = VirtualClockInUse() ? unsigned(NowMs() % 1000 / 10) : 0;
+  return DosTime{uint8_t(t.tm_hour), uint8_t(t.tm_min), uint8_t(t.tm_sec), uint8_t(hundredths)};
+}
+
+void SetVirtualWallClock(DosDate date, DosTime time) {
+  tm fields{};
+  fields.tm_year = date.year - 1900;
+  fields.tm_mon = date.month - 1;
+  fields.tm_mday = date.day;
+  fields.tm_hour = time.hour;
+  fields.tm_min = time.minute;
+  fields.tm_sec = time.second;
+  virtualWallStart = timegm(&fields) - time_t(NowMs() / 1000);
+  virtualWallSet = true;
+}
+
+}  // namespace platform

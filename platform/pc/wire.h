@@ -1,0 +1,56 @@
+// The far side of a UART: what the chip's pins connect to. The Linux tty is one
+// implementation, the tests' peer another; the 8250 model knows only this interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/pc/machine.h"
+
+namespace platform {
+
+struct LineSettings {
+  uint32_t baud = 9600;  // 115200 / divisor
+  uint8_t dataBits = 8;  // 5..8
+  char parity = 'N';     // 'N', 'O', 'E', 'M' (mark), 'S' (space)
+  uint8_t stopBits = 1;  // 1 or 2 (1.5 is reported as 2)
+  bool operator==(const LineSettings&) const = default;
+};
+
+// Modem status inputs, as the MSR's upper four bits name them.
+struct ModemInputs {
+  bool cts = true, dsr = true, ri = false, dcd = true;
+};
+
+// A wire is also an event source (machine.h): the tty polls its descriptor, the test
+// peer schedules its bytes; Service gathers what arrived for Receive to hand out.
+class Wire : public EventSource {
+ public:
+  // Brings the line up; false when the device is missing, busy or forbidden (the
+  // reason is then in Notice()).
+  virtual bool Open() = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  virtual void Send(uint8_t byte) = 0;
+  virtual void SetLine(const LineSettings& line) = 0;
+  virtual void SetModemLines(bool dtr, bool rts) = 0;
+  virtual ModemInputs ReadModemInputs() = 0;
+  // Next received byte, if one has arrived (the UART takes one whenever its receive
+  // holding register is free).
+  virtual bool Receive(uint8_t& byte) = 0;
+  // Why the last Open failed, for the operator; empty when there is nothing to say.
+  virtual std::string Notice() const { return {}; }
+};
+
+// COM slot 1..4: the wire behind the UART at that slot's base address. By default a
+// tty named by TELVARA_COM1 .. TELVARA_COM4 (or /dev/ttyS0 .. /dev/ttyS3).
+void AttachWire(int comSlot, std::unique_ptr<Wire> wire);
+Wire* AttachedWire(int comSlot);
+// Detaches every wire and makes the UARTs power-on fresh (tests, program end).
+void DetachAllWires();
+
+// The reason a COM port's device could not be opened, once: empty afterwards.
+std::string TakeWireNotice(int comSlot);
+
+}  // namespace platform
