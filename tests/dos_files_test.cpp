@@ -1,5 +1,6 @@
 // Files as the program's file commands see them: MS-DOS names on a case-sensitive disk,
-// CR LF text lines, read-and-write byte files, and the result code of every failure.
+// CR LF text lines, byte files for reading and writing or for reading only, and the
+// result code of every failure.
 #include "platform/dos/dos_files.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,29 @@ TEST_F(DosFilesTest, ByteFilesReadAndWriteAtTheirPosition) {
   EXPECT_EQ(FileSize(f), 4u);
   EXPECT_FALSE(Eof(f));
   EXPECT_EQ(Close(f), 0);
+}
+
+TEST_F(DosFilesTest, ByteFilesOpenedForReadingOnlyTakeReadOnlyFilesAndFifos) {
+  Put("readonly.txt", "ab");
+  chmod((dir + "/readonly.txt").c_str(), 0444);
+  ByteFile f;
+  Assign(f, Dos("READONLY.TXT"));
+  ASSERT_EQ(ResetReadOnly(f), 0);
+  uint8_t byte = 0;
+  EXPECT_EQ(Read(f, byte), 0);
+  EXPECT_EQ(byte, 'a');
+  EXPECT_EQ(Write(f, 'X'), kFileNotOpenForOutput);
+  EXPECT_EQ(Close(f), 0);
+  EXPECT_EQ(Get("readonly.txt"), "ab");
+
+  // No writer: the open must not wait for one.
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  Assign(f, Dos("PIPE"));
+  ASSERT_EQ(ResetReadOnly(f), 0);
+  EXPECT_TRUE(Eof(f));
+  EXPECT_EQ(Close(f), 0);
+  Assign(f, Dos("MISSING"));
+  EXPECT_EQ(ResetReadOnly(f), kFileNotFound);
 }
 
 TEST_F(DosFilesTest, AFullDiskIsAWriteError) {

@@ -113,9 +113,10 @@ int OpenBytes(ByteFile& f, int flags) {
   if (f.fd >= 0) Close(f);
   f.pos = f.size = f.bufferStart = 0;
   f.bufferLen = 0;
-  if (int result = OpenHost(f.name, flags, true, f.fd)) return result;
+  f.readOnly = (flags & O_ACCMODE) == O_RDONLY;
+  if (int result = OpenHost(f.name, flags, !f.readOnly, f.fd)) return result;
   struct stat st;
-  if (fstat(f.fd, &st) == 0) f.size = uint64_t(st.st_size);
+  if (fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode)) f.size = uint64_t(st.st_size);
   return 0;
 }
 
@@ -196,6 +197,12 @@ int Reset(ByteFile& f) {
   return OpenBytes(f, O_RDWR);
 }
 
+// A FIFO opened for reading alone would wait for a writer; without blocking it opens at
+// once and, like every file that is not a regular one, has no bytes to read.
+int ResetReadOnly(ByteFile& f) {
+  return OpenBytes(f, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+}
+
 int Rewrite(ByteFile& f) {
   return OpenBytes(f, O_RDWR | O_CREAT | O_TRUNC);
 }
@@ -217,6 +224,7 @@ int Read(ByteFile& f, uint8_t& byte) {
 
 int Write(ByteFile& f, uint8_t byte) {
   if (f.fd < 0) return kFileNotOpen;
+  if (f.readOnly) return kFileNotOpenForOutput;
   const ssize_t n = RetryOnInterrupt([&] { return pwrite(f.fd, &byte, 1, off_t(f.pos)); });
   if (n != 1) return kDiskWriteError;
   if (Buffered(f, f.pos)) f.buffer[f.pos - f.bufferStart] = byte;

@@ -55,8 +55,9 @@ int Write(TextFile& f, std::string_view text);
 int WriteLn(TextFile& f, std::string_view text = {});
 int Close(TextFile& f);
 
-// A file of single-byte records, always opened for reading and writing. Positions
-// count bytes from 0; a read at or past the end gives kDiskReadError.
+// A file of single-byte records, opened for reading and writing, or for reading only
+// (ResetReadOnly: a read-only file opens, and a write gives kFileNotOpenForOutput).
+// Positions count bytes from 0; a read at or past the end gives kDiskReadError.
 struct ByteFile {
   std::string name;
   int fd = -1;
@@ -64,11 +65,13 @@ struct ByteFile {
   std::array<uint8_t, 512> buffer{};  // read-ahead at bufferStart
   uint64_t bufferStart = 0;
   size_t bufferLen = 0;
+  bool readOnly = false;
 };
 
 void Assign(ByteFile& f, std::string_view name);
-int Reset(ByteFile& f);    // existing file
-int Rewrite(ByteFile& f);  // created or emptied
+int Reset(ByteFile& f);          // existing file
+int ResetReadOnly(ByteFile& f);  // existing file, for reading only
+int Rewrite(ByteFile& f);        // created or emptied
 int Read(ByteFile& f, uint8_t& byte);
 int Write(ByteFile& f, uint8_t byte);
 int Seek(ByteFile& f, uint64_t position);
