@@ -21,6 +21,7 @@
 #include "fake_machine.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/timer.h"
+#include "serial/com_port.h"
 
 namespace {
 
@@ -173,6 +174,10 @@ TEST_F(TtyWireTest, BytesBothWays) {
   Gather(wire);
   std::string got;
   for (uint8_t b; wire.Receive(b);) got += char(b);
+  EXPECT_EQ(got, "x") << "the second character is still on the line";
+  usleep(3000);
+  wire.Service(0);
+  for (uint8_t b; wire.Receive(b);) got += char(b);
   EXPECT_EQ(got, "xy");
 }
 
@@ -260,6 +265,33 @@ TEST_F(TtyHangupTest, HangupMakesThePortAbsentUntilTheDeviceReturns) {
   platform::Delay(1);
   EXPECT_EQ(platform::PortIn(0x2FD) & 0x01, 0x01) << "data ready from the new device";
   EXPECT_EQ(platform::PortIn(0x2F8), 'k');
+}
+
+// A pseudo-terminal hands over kilobytes at once; the driver's ring still receives them
+// at 9600 baud's pace and keeps up, so a burst larger than the ring arrives whole.
+TEST_F(TtyHangupTest, ABurstLargerThanTheRingArrivesWholeAtTheLinesPace) {
+  Pty device;
+  Link(device);
+  platform::AttachWire(2, std::make_unique<TtyWire>("COM2", link, folder));
+  platform::Wire* tty = platform::AttachedWire(2);
+  ComOpen(2, 9600, 8, 'N', 1, 'K');
+  fcntl(device.master, F_SETFL, O_NONBLOCK);
+  std::string burst;
+  for (int i = 0; burst.size() < 10240; ++i) burst += "line " + std::to_string(i) + "\r";
+  size_t written = 0;
+  std::string got;
+  const uint64_t start = platform::NowMs();
+  while (got.size() < burst.size() && platform::NowMs() - start < 20000) {
+    const ssize_t n = write(device.master, burst.data() + written, burst.size() - written);
+    if (n > 0) written += size_t(n);
+    pollfd p{tty->PollFd(), POLLIN, 0};
+    if (p.fd >= 0 && poll(&p, 1, 0) > 0) tty->Service(p.revents);
+    platform::Delay(20);
+    while (ComCharsWaiting() > 0) got += char(ComReadByte());
+    ASSERT_LE(got.size(), (platform::NowMs() - start) * 1000 / 1041 + 4) << "faster than the line";
+  }
+  EXPECT_EQ(got, burst);
+  EXPECT_GE(platform::NowMs() - start, burst.size() * 1041 / 1000);
 }
 
 }  // namespace

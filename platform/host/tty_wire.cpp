@@ -27,8 +27,10 @@
 namespace platform {
 namespace {
 
-constexpr int kSendWaitMs = 1000;        // a device that takes nothing for this long drops a byte
-constexpr size_t kReceiveLimit = 65536;  // bytes held for a UART that is not read
+constexpr int kSendWaitMs = 1000;  // a device that takes nothing for this long drops a byte
+// Bytes held here ahead of the line's pace; beyond them the device is not read, and the
+// kernel's buffer and the line's flow control hold the rest.
+constexpr size_t kReceiveLimit = 65536;
 
 struct StandardRate {
   uint32_t baud;
@@ -191,6 +193,7 @@ void TtyWire::Close() {
   EventSourceChanged();
   lock_.Release();
   received_.clear();
+  released_ = 0;
   NoteClosed(this);
 }
 
@@ -213,6 +216,7 @@ void TtyWire::Send(uint8_t byte) {
 
 void TtyWire::SetLine(const LineSettings& line) {
   line_ = line;
+  pace_.SetLine(line);
   if (fd_ >= 0 && !ApplyLine() && errno == EIO) Hangup();
 }
 
@@ -236,22 +240,41 @@ ModemInputs TtyWire::ReadModemInputs() {
 }
 
 bool TtyWire::Receive(uint8_t& byte) {
-  if (received_.empty()) return false;
+  if (released_ == 0) return false;
   byte = received_.front();
   received_.pop_front();
+  released_--;
   return true;
+}
+
+int TtyWire::PollFd() const {
+  return received_.size() < kReceiveLimit ? fd_ : -1;
+}
+
+std::optional<uint64_t> TtyWire::DueMs() const {
+  const std::optional<uint64_t> dueUs = pace_.NextDueUs(Unreleased());
+  if (!dueUs) return std::nullopt;
+  return (*dueUs + 999) / 1000;
 }
 
 void TtyWire::Service(short revents) {
   if (fd_ < 0) return;
+  const bool wasFull = PollFd() < 0;
+  if (revents != 0) ReadDevice(revents);
+  if (fd_ < 0) return;
+  released_ += pace_.TakeDue(Unreleased(), NowMs() * 1000);
+  if (wasFull != (PollFd() < 0)) EventSourceChanged();
+}
+
+void TtyWire::ReadDevice(short revents) {
   std::array<uint8_t, 4096> chunk;
-  for (;;) {
-    const ssize_t n = RetryOnInterrupt([&] { return read(fd_, chunk.data(), chunk.size()); });
+  while (received_.size() < kReceiveLimit) {
+    const size_t room = std::min(chunk.size(), kReceiveLimit - received_.size());
+    const ssize_t n = RetryOnInterrupt([&] { return read(fd_, chunk.data(), room); });
     if (n > 0) {
-      const size_t keep =
-          std::min(size_t(n), kReceiveLimit - std::min(kReceiveLimit, received_.size()));
-      received_.insert(received_.end(), chunk.begin(), chunk.begin() + keep);
-      if (size_t(n) < chunk.size()) return;
+      pace_.Arrived(Unreleased(), NowMs() * 1000);
+      received_.insert(received_.end(), chunk.begin(), chunk.begin() + n);
+      if (size_t(n) < room) return;
       continue;
     }
     // Nothing more for now, unless the device reported that it hung up. End of file and

@@ -4,14 +4,18 @@
 // the line is raw, at the rate and framing the UART is programmed with. Closing, on
 // every way out of the program, drains the output and puts the termios back. A device
 // that hangs up (an adapter pulled out) is closed at once and the UART reads absent.
+// Received characters reach the UART at the line's own pace (line_pace.h); what the
+// host delivered ahead of it waits here, and past kReceiveLimit in the kernel.
 #pragma once
 
 #include <termios.h>
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
+#include "platform/host/line_pace.h"
 #include "platform/host/uucp_lock.h"
 #include "platform/pc/wire.h"
 
@@ -38,13 +42,16 @@ class TtyWire : public Wire {
   bool Receive(uint8_t& byte) override;
   std::string Notice() const override { return notice_; }
 
-  int PollFd() const override { return fd_; }
+  int PollFd() const override;
+  std::optional<uint64_t> DueMs() const override;
   void Service(short revents) override;
 
  private:
   bool Refuse(int fd, int error);
   bool ApplyLine();
   void Hangup();
+  void ReadDevice(short revents);
+  size_t Unreleased() const { return received_.size() - released_; }
 
   std::string label_, path_, lockDir_;
   std::string device_;  // the path resolved
@@ -53,6 +60,8 @@ class TtyWire : public Wire {
   LineSettings line_;
   UucpLock lock_;
   std::deque<uint8_t> received_;
+  size_t released_ = 0;  // characters at the front of received_ that the line has brought
+  LinePace pace_;
   std::string notice_;
 };
 

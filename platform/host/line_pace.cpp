@@ -1,0 +1,40 @@
+// Due times advance by one character time per character taken, from the moment the
+// first of a run arrived: a program that comes round late finds all the characters the
+// line brought meanwhile, as the PC's interrupt would have, and never more.
+#include "platform/host/line_pace.h"
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+constexpr uint64_t kWakeGrainUs = 4000;  // the stream is handed over in steps this long
+
+}  // namespace
+
+uint64_t CharacterTimeUs(const LineSettings& line) {
+  const uint64_t bits = 1u + std::clamp<uint64_t>(line.dataBits, 5, 8) +
+                        (line.parity == 'N' ? 0u : 1u) + (line.stopBits >= 2 ? 2u : 1u);
+  return bits * 1000000u / std::max<uint32_t>(line.baud, 1);
+}
+
+void LinePace::Arrived(size_t waiting, uint64_t nowUs) {
+  // A line that was idle brings its next character now, not in the past.
+  if (waiting == 0) nextDueUs_ = std::max(nextDueUs_, nowUs);
+}
+
+size_t LinePace::TakeDue(size_t waiting, uint64_t nowUs) {
+  if (waiting == 0 || nowUs < nextDueUs_) return 0;
+  const size_t due =
+      std::min<uint64_t>(waiting, (nowUs - nextDueUs_) / std::max<uint64_t>(characterUs_, 1) + 1);
+  nextDueUs_ += due * characterUs_;
+  return due;
+}
+
+std::optional<uint64_t> LinePace::NextDueUs(size_t waiting) const {
+  if (waiting == 0) return std::nullopt;
+  const uint64_t step = std::max<uint64_t>(1, kWakeGrainUs / std::max<uint64_t>(characterUs_, 1));
+  return nextDueUs_ + (std::min<uint64_t>(waiting, step) - 1) * characterUs_;
+}
+
+}  // namespace platform

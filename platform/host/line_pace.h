@@ -1,0 +1,35 @@
+// The pace of a serial line: a character takes its start bit, data bits, parity bit and
+// stop bits at the line's rate. A host tty hands over kilobytes at once; the line pace
+// says how many of them a real line would have brought by now, so that the UART sees
+// them one character time apart, as it would from a PK-232 on a real port.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "platform/pc/wire.h"
+
+namespace platform {
+
+// Microseconds one character takes on the line.
+uint64_t CharacterTimeUs(const LineSettings& line);
+
+class LinePace {
+ public:
+  void SetLine(const LineSettings& line) { characterUs_ = CharacterTimeUs(line); }
+  // count characters reached the host side at nowUs; waiting is how many were held
+  // there already.
+  void Arrived(size_t waiting, uint64_t nowUs);
+  // How many of the waiting characters have fallen due by nowUs; those are taken.
+  size_t TakeDue(size_t waiting, uint64_t nowUs);
+  // When the next waiting characters fall due: a few at a time, so that a steady stream
+  // wakes the machine every few milliseconds rather than for every character.
+  std::optional<uint64_t> NextDueUs(size_t waiting) const;
+
+ private:
+  uint64_t characterUs_ = CharacterTimeUs(LineSettings{});
+  uint64_t nextDueUs_ = 0;  // when the next waiting character completes on the line
+};
+
+}  // namespace platform

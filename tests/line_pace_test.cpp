@@ -1,0 +1,77 @@
+// The line's own pace: how long a character takes in each framing, and that characters
+// delivered at once by the host fall due one character time apart.
+#include "platform/host/line_pace.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::LinePace;
+using platform::LineSettings;
+
+struct CharacterTimeCase {
+  LineSettings line;
+  uint64_t us;
+};
+
+TEST(LinePaceTest, CharacterTimeCountsStartDataParityAndStopBits) {
+  const CharacterTimeCase cases[] = {
+      {{9600, 8, 'N', 1}, 1041},   // 10 bits
+      {{9600, 7, 'E', 2}, 1145},   // 11 bits
+      {{300, 8, 'N', 1}, 33333},   // 10 bits
+      {{110, 8, 'N', 2}, 100000},  // 11 bits
+      {{115200, 8, 'O', 1}, 95},   // 11 bits
+      {{0, 8, 'N', 1}, 10000000},  // no rate: the slowest line, never a division by 0
+  };
+  for (const CharacterTimeCase& c : cases) {
+    SCOPED_TRACE(c.line.baud);
+    EXPECT_EQ(platform::CharacterTimeUs(c.line), c.us);
+  }
+}
+
+TEST(LinePaceTest, ABurstFallsDueOneCharacterTimeApart) {
+  LinePace pace;  // 9600 8N1: 1041 us
+  pace.Arrived(0, 1000000);
+  size_t waiting = 4100;
+  EXPECT_EQ(pace.TakeDue(waiting, 1000000), 1u) << "the first character is there at once";
+  waiting -= 1;
+  size_t taken = 1;
+  for (uint64_t now = 1000000; now <= 2000000; now += 250) {
+    const size_t due = pace.TakeDue(waiting, now);
+    waiting -= due;
+    taken += due;
+    ASSERT_LE(taken, (now - 1000000) / 1041 + 1) << "faster than the line at " << now;
+  }
+  EXPECT_EQ(taken, 1000000u / 1041 + 1);
+}
+
+TEST(LinePaceTest, ALateCallerFindsWhatTheLineBroughtMeanwhileAndNoMore) {
+  LinePace pace;
+  pace.Arrived(0, 0);
+  EXPECT_EQ(pace.TakeDue(100, 0), 1u);
+  EXPECT_EQ(pace.TakeDue(99, 50000), 48u) << "50 ms at 9600 baud";
+  EXPECT_EQ(pace.TakeDue(51, 50000), 0u);
+  EXPECT_EQ(pace.TakeDue(51, 10000000), 51u) << "never more than is waiting";
+}
+
+TEST(LinePaceTest, AnIdleLineBringsItsNextCharacterAtOnce) {
+  LinePace pace;
+  pace.Arrived(0, 0);
+  EXPECT_EQ(pace.TakeDue(1, 0), 1u);
+  pace.Arrived(0, 7000000);
+  EXPECT_EQ(pace.TakeDue(2, 7000000), 1u) << "no credit saved up while idle";
+  EXPECT_EQ(pace.TakeDue(1, 7000500), 0u);
+}
+
+TEST(LinePaceTest, TheMachineWakesEveryFewMillisecondsAndNotAtAllWhenNothingWaits) {
+  LinePace pace;
+  pace.Arrived(0, 0);
+  pace.TakeDue(100, 0);
+  EXPECT_EQ(pace.NextDueUs(0), std::nullopt);
+  EXPECT_EQ(pace.NextDueUs(1), 1041u);
+  EXPECT_EQ(pace.NextDueUs(99), 3u * 1041) << "three characters a wake at 9600 baud";
+  pace.SetLine({300, 8, 'N', 1});
+  EXPECT_EQ(pace.NextDueUs(99), 1041u) << "one a wake when each takes longer than that";
+}
+
+}  // namespace
