@@ -11,6 +11,7 @@
 #include "core/keys.h"
 #include "core/program_end.h"
 #include "files/call_list.h"
+#include "files/dos_shell.h"
 #include "link/controller_startup.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
@@ -80,6 +81,8 @@ constexpr std::array kEveryModeKeys{
 // Keys active only while the dumb terminal is off.
 constexpr std::array kHostModeKeys{
     KeyAction{17, AltWKey},          // ALT-W
+    KeyAction{24, DosShell},         // ALT-O
+    KeyAction{30, RunEditor},        // ALT-A
     KeyAction{37, EditPartnerCall},  // ALT-K
     KeyAction{60, PactorStandby},    // F2
     KeyAction{61, AmtorStandby},     // F3

@@ -13,22 +13,9 @@
 
 #include "fake_machine.h"
 #include "platform/pc/machine.h"
+#include "scoped_env.h"
 
 namespace {
-
-// Sets or unsets a variable for one test and puts it back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    value ? setenv(name, value->c_str(), 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class DosEnvTest : public FakeMachineTest {
  protected:

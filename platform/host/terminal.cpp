@@ -11,15 +11,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
+#include <cwchar>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/dos/dos_env.h"
 #include "platform/dos/exit.h"
+#include "platform/host/cp437.h"
 #include "platform/host/key_decoder.h"
 #include "platform/host/key_table.h"
+#include "platform/host/sys_call.h"
 #include "platform/host/terminal_render.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
@@ -165,6 +170,44 @@ void SetInputModes() {
   set_escdelay(int(DelayFromEnvironment("TELVARA_ESCDELAY", kDefaultEscapeDelayMs)));
 }
 
+// A glyph in the locale's encoding, or its ASCII stand-in where the locale has none.
+void AppendGlyph(std::string& out, uint8_t ch) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const size_t n = std::wcrtomb(bytes, wchar_t(Cp437ToUnicode(ch)), &state);
+  if (n == size_t(-1)) {
+    out += Cp437ToAscii(ch);
+  } else {
+    out.append(bytes, n);
+  }
+}
+
+// The cells of one row, 0-based, up to column end (exclusive), trailing blanks dropped.
+std::string RowGlyphs(int row, int end) {
+  while (end > 0 && VideoCell(end - 1, row).ch == ' ') --end;
+  std::string out;
+  for (int x = 0; x < end; ++x) AppendGlyph(out, VideoCell(x, row).ch);
+  return out;
+}
+
+// A child finds the screen the program left for it, as on the PC, where it goes on
+// in the same video memory: the rows above the cursor and the cells before it are
+// written as text where the host terminal's cursor stands.
+void ShowScreenToChild() {
+  const CursorInfo cursor = BiosGetCursor();
+  std::string out;
+  for (int row = 0; row < cursor.row; ++row) out += RowGlyphs(row, kColumns) + "\r\n";
+  out += RowGlyphs(cursor.row, cursor.column);
+  const char* next = out.data();
+  size_t left = out.size();
+  while (left > 0) {
+    const ssize_t n = RetryOnInterrupt([&] { return write(STDOUT_FILENO, next, left); });
+    if (n <= 0) return;
+    next += n;
+    left -= size_t(n);
+  }
+}
+
 }  // namespace
 
 bool OpenTerminal() {
@@ -215,6 +258,7 @@ void SuspendTerminal() {
   endwin();
   terminal.suspended = true;
   StopRenderer();
+  ShowScreenToChild();
 }
 
 void ResumeTerminal() {

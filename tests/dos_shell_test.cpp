@@ -1,0 +1,199 @@
+// ALT-O and ALT-A against a stand-in command interpreter, a script that records its
+// arguments: what the child is given, the screen it finds, the screen that comes back,
+// and the one message when a child cannot be started.
+#include "files/dos_shell.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "config/settings.h"
+#include "fake_machine.h"
+#include "link/link_state.h"
+#include "platform/dos/dos_env.h"
+#include "platform/pc/console.h"
+#include "platform/pc/machine.h"
+#include "scoped_env.h"
+#include "screen/panes.h"
+#include "screen/primitives.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the child found on the screen, taken as the terminal is handed over.
+std::string childTopRow;
+void LookAtScreenBeforeChild() {
+  childTopRow = RowText(1);
+}
+
+// Keeps the last text shown on the message row while the program waits.
+class MessageWatch : public platform::EventSource {
+ public:
+  MessageWatch() { platform::AddEventSource(this); }
+  ~MessageWatch() override { platform::RemoveEventSource(this); }
+  std::optional<uint64_t> DueMs() const override { return due_; }
+  void Service(short) override {
+    const std::string row = RowText(25);
+    if (row.find_first_not_of(' ') != std::string::npos) shown = row;
+    due_ = platform::NowMs() + 1;
+  }
+  std::string shown;
+
+ private:
+  uint64_t due_ = platform::NowMs();
+};
+
+class DosShellTest : public TerminalTest {
+ protected:
+  void SetUp() override {
+    TerminalTest::SetUp();
+    char name[] = "/tmp/telvara-shell-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+    recorder = dir + "/recorder";
+    std::ofstream(recorder) << "#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done > " << dir << "/args\n"
+                            << "exit ${RECORDER_EXIT:-0}\n";
+    chmod(recorder.c_str(), 0755);
+    comSpec.emplace("ComSpec", recorder);
+    childTopRow.clear();
+    platform::SetChildHooks(LookAtScreenBeforeChild, nullptr);
+    linkStatus.linkState = 'S';
+  }
+  void TearDown() override {
+    platform::SetChildHooks(nullptr, nullptr);
+    comSpec.reset();
+    fs::remove_all(dir);
+    TerminalTest::TearDown();
+  }
+  // The arguments the recorder was started with; "none" when it did not run.
+  std::string Arguments() const {
+    std::ifstream in(dir + "/args");
+    if (!in) return "none";
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void SetEditor(const std::string& path) {
+    settings.editorPath = path;
+    settings.editorCommand = "/c " + path;
+  }
+
+  std::string dir, recorder;
+  std::optional<ScopedEnv> comSpec;
+};
+
+TEST_F(DosShellTest, TheShellGetsNoArgumentsAndTheScreenComesBackInTheColoursInForce) {
+  colours.receiveColour = 0x1E;  // the operator's own, not the default 70h
+  platform::console.textAttr = colours.receiveColour;
+  PaneWriteChar('A');
+  const platform::Screen before = platform::VideoCells();
+  PlaceCursor(5, 19);
+
+  DosShell();
+
+  EXPECT_EQ(Arguments(), "");
+  EXPECT_EQ(childTopRow,
+            "                  DOS shell Back to the program with EXIT                       ");
+  EXPECT_TRUE(platform::VideoCells() == before);
+  EXPECT_EQ(Cursor(), (Place{5, 19}));
+  EXPECT_EQ(colours.receiveColour, 0x1E);
+  EXPECT_EQ(platform::console.textAttr, 0x1E);
+  EXPECT_EQ(platform::console.windowTop, 1);
+  EXPECT_EQ(platform::console.windowBottom, 24);
+  PaneWriteChar('B');
+  EXPECT_EQ(CellAt(3, 17).ch, 'B');
+  EXPECT_EQ(CellAt(3, 17).attr, 0x1E);
+  EXPECT_EQ(Tones(), 0u);
+}
+
+TEST_F(DosShellTest, TheShellOpensInEveryLinkState) {
+  linkStatus.linkState = 'K';
+  DosShell();
+  EXPECT_EQ(Arguments(), "");
+}
+
+TEST_F(DosShellTest, AShellThatEndsWithAFailedCommandIsANormalReturn) {
+  ScopedEnv failing("RECORDER_EXIT", "127");
+  MessageWatch watch;
+  DosShell();
+  EXPECT_EQ(Tones(), 0u);
+  EXPECT_EQ(watch.shown, "");
+}
+
+TEST_F(DosShellTest, AShellThatCannotStartIsToldOnce) {
+  ScopedEnv missing("ComSpec", dir + "/nowhere/sh");
+  MessageWatch watch;
+  const platform::Screen before = platform::VideoCells();
+  DosShell();
+  EXPECT_NE(watch.shown.find(" Error: cannot start " + dir + "/nowhere/sh"), std::string::npos)
+      << watch.shown;
+  EXPECT_EQ(Tones(), 3u);
+  EXPECT_TRUE(platform::VideoCells() == before);
+}
+
+struct EditorCase {
+  const char* name;
+  LinkState state;
+  const char* path;
+  const char* arguments;  // what the interpreter is given; "none" when it does not run
+};
+
+class RunEditorTest : public DosShellTest, public ::testing::WithParamInterface<EditorCase> {};
+
+TEST_P(RunEditorTest, RunsTheEditorThroughTheInterpreterOnlyInStandby) {
+  const EditorCase& c = GetParam();
+  linkStatus.linkState = c.state;
+  SetEditor(c.path);
+  RunEditor();
+  EXPECT_EQ(Arguments(), c.arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editors, RunEditorTest,
+    ::testing::Values(EditorCase{"Nano", 'S', "nano", "[-c][nano]"},
+                      EditorCase{"NvimWithFile", 'S', "NVIM CQ.TXT", "[-c][NVIM CQ.TXT]"},
+                      EditorCase{"NAlone", 'S', "N", "none"}, EditorCase{"Empty", 'S', "", "none"},
+                      EditorCase{"Connected", 'K', "nano", "none"},
+                      EditorCase{"Unproto", 'U', "nano", "none"},
+                      EditorCase{"NoStatusYet", 0, "nano", "none"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DosShellTest, TheBuiltInDefaultsHaveNoEditor) {
+  SetBuiltInDefaults();
+  RunEditor();
+  EXPECT_EQ(Arguments(), "none");
+}
+
+TEST_F(DosShellTest, AfterTheEditorThePanesAreEmptyAndDateAndTimeStandInTheBorder) {
+  colours.receiveColour = 0x1E;
+  platform::console.textAttr = colours.receiveColour;
+  for (char c : std::string("old text")) PaneWriteChar(uint8_t(c));
+  SetEditor("vi");
+  RunEditor();
+  EXPECT_EQ(childTopRow, std::string(80, ' '));
+  EXPECT_EQ(RowText(17, 2, 79), std::string(78, ' '));
+  EXPECT_EQ(RowText(1, 7, 18), " 05.03.2026 ");
+  EXPECT_EQ(RowText(1, 22, 28), " 07:04 ");
+  EXPECT_EQ(CellAt(7, 1).attr, colours.borderColour);
+  EXPECT_EQ(CellAt(35, 1).ch, ' ');  // " Receive " title
+  EXPECT_EQ(RowText(1, 36, 42), "Receive");
+  EXPECT_EQ(colours.receiveColour, 0x1E);
+  EXPECT_EQ(CellAt(2, 17).attr, 0x1E);
+}
+
+TEST_F(DosShellTest, AnEditorThatCannotStartIsToldOnce) {
+  ScopedEnv shell("ComSpec", "/bin/sh");
+  SetEditor(dir + "/no-such-editor");
+  MessageWatch watch;
+  RunEditor();
+  EXPECT_NE(watch.shown.find(" Error: cannot start " + dir + "/no-such-editor"), std::string::npos)
+      << watch.shown;
+  EXPECT_EQ(Tones(), 3u);
+  EXPECT_EQ(RowText(1, 36, 42), "Receive");
+}
+
+}  // namespace
