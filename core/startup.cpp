@@ -71,16 +71,6 @@ void ResetRunTimeState() {
   keys.f10Latch = false;
 }
 
-void WakeController() {
-  SendString("*\r");
-  platform::Delay(200);
-  DrainInput();
-  SendString("restart\r");
-  DrainInput();
-  platform::Delay(500);
-  CheckControllerReady();
-}
-
 }  // namespace
 
 void StartUp() {
@@ -109,7 +99,7 @@ void StartUp() {
   DrawTerminalScreen();
   WriteAt(22, 1, colours.blinkColour, " QRX ");
   PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);
-  while (!hostModeState.tncReady) WakeController();
+  for (bool recover = false; !hostModeState.tncReady; recover = true) WakeController(recover);
   platform::Delay(500);
   SetControllerClock();
   platform::Delay(500);

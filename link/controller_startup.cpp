@@ -13,24 +13,56 @@
 #include "link/receive_path.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/timer.h"
 #include "screen/date_time.h"
 #include "screen/message_window.h"
 #include "screen/panes.h"
 #include "screen/status_line.h"
 
-void CheckControllerReady() {
-  if (!RxDataWaiting()) {
-    ControllerNoResponse();
-    return;
-  }
-  Text answer;
-  do {
+namespace {
+
+// A controller left in host mode ignores plain lines for ever; its documented way out is
+// the leaving command as a frame with a doubled SOH, which it takes as a command and
+// which a controller in command mode drops as noise.
+Text HostModeRecovery() {
+  return char(SOH) + CommandFrame("HON");
+}
+
+// Reads the sign-on as it arrives and shows it in the receive pane: up to 255
+// characters, until the line has been quiet for the frame reader's gap. A sign-on
+// still arriving at 9600 baud is thus read whole, and a controller that never stops
+// talking cannot hold the start-up.
+void ReadSignOn(Text& answer) {
+  for (size_t read = 0; read < Text::capacity && AwaitRxChar(); ++read) {
     const uint8_t ch = ReadRxChar();
     platform::console.textAttr = colours.receiveColour;
     answer += char(ch);
     // A controller LF arrives as 0, which would show as a blank at each line's start.
     if (ch != 0) PaneWriteChar(ch);
-  } while (RxDataWaiting());
+  }
+}
+
+}  // namespace
+
+void WakeController(bool recover) {
+  if (recover) SendString(HostModeRecovery());
+  SendString("*\r");
+  platform::Delay(200);
+  DrainInput();
+  SendString("restart\r");
+  // A controller may sign on at once; what arrives now is part of its answer.
+  Text answer;
+  ReadSignOn(answer);
+  platform::Delay(500);
+  CheckControllerReady(answer);
+}
+
+void CheckControllerReady(Text& answer) {
+  if (answer.empty() && !RxDataWaiting()) {
+    ControllerNoResponse();
+    return;
+  }
+  ReadSignOn(answer);
   if (answer.contains("PK-232")) {
     hostModeState.tncReady = true;
   } else {

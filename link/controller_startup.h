@@ -2,7 +2,15 @@
 // into host mode and out of it (the dumb terminal and the maildrop check).
 #pragma once
 
-void CheckControllerReady();
+#include "core/text.h"
+
+// One wake-up: "*" and "restart", then the sign-on read and checked, which sets
+// tncReady. With recover, it first takes a controller left in host mode out of it; a
+// wake-up after one that got no sign-on needs that.
+void WakeController(bool recover);
+// Reads the rest of the answer to "restart" after what answer already holds, and sets
+// tncReady when it names the controller.
+void CheckControllerReady(Text& answer);
 void ControllerNoResponse();
 void SetControllerClock();
 void EnterHostMode();

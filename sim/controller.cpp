@@ -22,6 +22,7 @@ Controller::Controller(SimConfig config, Transcript& transcript)
     : config_(config), transcript_(transcript), random_(config.seed) {
   clock_.secondsAtSet = config.clockSeconds;
   ResetParameters();
+  hostMode_ = config.startInHostMode;
 }
 
 void Controller::Receive(int64_t now, std::string_view bytes) {

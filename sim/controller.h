@@ -40,9 +40,10 @@ struct Timing {
 
 struct SimConfig {
   Timing timing;
-  bool ackData = true;       // answer each data frame with the '_' frame "XX" LF
-  uint32_t seed = 1;         // garbage bytes and monitored lines
-  int64_t clockSeconds = 0;  // the controller clock at time 0, until "DAY" sets it
+  bool ackData = true;           // answer each data frame with the '_' frame "XX" LF
+  uint32_t seed = 1;             // garbage bytes and monitored lines
+  int64_t clockSeconds = 0;      // the controller clock at time 0, until "DAY" sets it
+  bool startInHostMode = false;  // as left by a program that was killed or lost power
 };
 
 struct Faults {

@@ -57,6 +57,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
       options.config.ackData = false;
       continue;
     }
+    if (arg == "--start-in-host-mode") {
+      options.config.startInHostMode = true;
+      continue;
+    }
     std::string_view value;
     if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
       value = arg.substr(eq + 1);
@@ -89,6 +93,7 @@ const char* UsageText() {
          "  --garbage-interval MS  mean gap between garbage bursts (2500)\n"
          "  --seed N               random source for garbage and monitored lines\n"
          "  --no-ack               no '_' \"XX\" acknowledgement of data frames\n"
+         "  --start-in-host-mode   start in host mode, as a controller left there\n"
          "Control lines: silent, wrong-signon, garbage, cut, burst [N], pause [MS],\n"
          "normal, connect CALL, disconnect.\n";
 }

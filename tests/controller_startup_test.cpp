@@ -18,19 +18,30 @@
 
 namespace {
 
-// A controller that signs on 300 ms after every "restart" from the answerOn'th on.
+// A controller that signs on signOnDelayMs after every "restart" from the answerOn'th
+// on, a byte a millisecond as at 9600 baud. One left in host mode (inHostMode) ignores
+// plain lines until it takes the leaving frame.
 class SigningOnWire : public TestWire {
  public:
   int restarts = 0;
   int answerOn = 1;
+  uint64_t signOnDelayMs = 300;
+  bool inHostMode = false;
+  std::string signOn = "\r\nAEA PK-232M\r\ncmd:";
   void Send(uint8_t byte) override {
     TestWire::Send(byte);
-    const std::string text = SentText();
-    if (text.size() >= 8 && text.compare(text.size() - 8, 8, "restart\r") == 0 &&
-        ++restarts >= answerOn) {
-      Deliver("\r\nAEA PK-232M\r\ncmd:", platform::NowMs() + 300);
+    if (inHostMode) {
+      inHostMode = !SentEndsWith("\x01OHON\x17");
+      return;
+    }
+    if (SentEndsWith("restart\r") && ++restarts >= answerOn) {
+      const uint64_t at = platform::NowMs() + signOnDelayMs;
+      for (size_t i = 0; i < signOn.size(); ++i) Deliver(signOn.substr(i, 1), at + i);
     }
   }
+
+ private:
+  bool SentEndsWith(std::string_view tail) const { return SentText().ends_with(tail); }
 };
 
 class StartUpTest : public FakeMachineTest {
@@ -77,6 +88,37 @@ TEST_F(StartUpTest, SilentControllerAsksForAKeyAndWakesItAgain) {
   EXPECT_GE(SentAt(Find("*\r", 1)), 20000u);
 }
 
+// However soon the sign-on comes after "restart", and however slowly it arrives, it is
+// read whole: at once (while the old drain still read and dropped it), during the
+// 500 ms wait, and still arriving when the answer is first looked at.
+TEST_F(StartUpTest, SignOnIsTakenWhenItComesAtOnceOrStillArrives) {
+  for (uint64_t delay : {0u, 300u, 690u}) {
+    SCOPED_TRACE(delay);
+    StartUpTest::TearDown();
+    SetUp();
+    controller->signOn = "\r\nAEA PK-232M Multi-Mode Data Controller\r\nRelease 15.MAR.95\r\ncmd:";
+    controller->signOnDelayMs = delay;
+    StartUp();
+    EXPECT_EQ(controller->restarts, 1);
+    EXPECT_TRUE(hostModeState.hostMode);
+    EXPECT_EQ(RowText(25).find("NOT"), std::string::npos);
+    EXPECT_EQ(RowText(16, 2, 50), "Release 15.MAR.95                                ");
+    EXPECT_EQ(RowText(17, 2, 6), "cmd: ");
+  }
+}
+
+// A controller left in host mode answers nothing; the wake-up after the silent one
+// first sends it the leaving frame, and then "*" and "restart" reach its command mode.
+TEST_F(StartUpTest, ControllerLeftInHostModeIsTakenOutOfItByTheNextWakeUp) {
+  controller->inHostMode = true;
+  TypeKeysAt(20000, "x");
+  StartUp();
+  EXPECT_TRUE(hostModeState.hostMode);
+  const std::string sent = controller->SentText();
+  EXPECT_EQ(sent.substr(0, 31), "*\rrestart\r\x01\x01OHON\x17*\rrestart\rDAY ");
+  EXPECT_EQ(controller->restarts, 1);
+}
+
 TEST_F(StartUpTest, AnotherControllerIsNotTakenForAPk232) {
   StartUpTest::TearDown();
   ResetMachine();
@@ -88,10 +130,24 @@ TEST_F(StartUpTest, AnotherControllerIsNotTakenForAPk232) {
   other->DeliverNow("KAM Plus cmd:");
   platform::Delay(1);
   const uint64_t start = platform::NowMs();
-  CheckControllerReady();
+  Text answer;
+  CheckControllerReady(answer);
   EXPECT_FALSE(hostModeState.tncReady);
   EXPECT_NE(RowText(25).find("  PK232 not  READY !  "), std::string::npos);
   EXPECT_GE(platform::NowMs() - start, 4000u);  // the message, then up to 3 s more
+}
+
+// A controller that never stops talking cannot hold the start-up: the answer ends
+// after 255 characters.
+TEST_F(StartUpTest, EndlessAnswerEndsAfter255Characters) {
+  Text answer;
+  ComOpen(1, 9600, 8, 'n', 1, 'K');
+  DrawTerminalScreen();
+  for (uint64_t at = 0; at < 2000; ++at) controller->Deliver("x", platform::NowMs() + at);
+  platform::Delay(1);
+  CheckControllerReady(answer);
+  EXPECT_EQ(answer.size(), 255u);
+  EXPECT_GT(ComCharsWaiting(), 1000u) << "the rest is left to the frame reader";
 }
 
 TEST_F(FakeMachineTest, ClockLineIsYearMonthDayHourMinute) {

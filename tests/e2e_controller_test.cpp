@@ -101,6 +101,30 @@ TEST_F(ControllerEndToEnd, SilentControllerOffersQToStop) {
   ASSERT_TRUE(tmux->WaitFor([&](const std::vector<std::string>&) { return !tmux->Running(); }));
 }
 
+// A controller that signs on the moment "restart" arrives is taken at the first try.
+TEST_F(ControllerEndToEnd, ControllerThatSignsOnAtOnceStartsTheProgram) {
+  Start({"--restart-delay", "0"});
+  ASSERT_TRUE(sim->WaitReceived(Frame("OOP"), 30000)) << sim->Received();
+  const std::string got = sim->Received();
+  EXPECT_EQ(got.find("restart\r"), got.rfind("restart\r")) << "one wake-up only";
+  EXPECT_TRUE(tmux->WaitForText("PK-232"));
+  for (const std::string& row : tmux->Screen())
+    EXPECT_EQ(row.find("NO RESPONSE"), std::string::npos);
+}
+
+// A controller left in host mode stays silent at the first wake-up; after the
+// operator's key the next one takes it out of host mode and the program starts.
+TEST_F(ControllerEndToEnd, ControllerLeftInHostModeIsRecoveredAfterNoResponse) {
+  Start({"--start-in-host-mode"});
+  ASSERT_TRUE(tmux->WaitForText("Use ALT-C for configuration or  Q  to stop!", 20000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  tmux->SendKeys({"x"});
+  ASSERT_TRUE(sim->WaitReceived("\x01\x01OHON\x17*\rrestart\r", 20000)) << sim->Received();
+  ASSERT_TRUE(sim->WaitReceived("host on\r" + Frame("OTL"), 30000)) << sim->Received();
+  EXPECT_TRUE(tmux->WaitForText("PK-232"));
+  EXPECT_TRUE(tmux->Running());
+}
+
 TEST_F(ControllerEndToEnd, GarbageCutFramesAndBurstsLeaveTheProgramAnswering) {
   StartInHostMode();
   sim->Control("garbage");
