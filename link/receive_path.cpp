@@ -16,6 +16,7 @@
 #include "link/link_state.h"
 #include "link/status_decoder.h"
 #include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"
 #include "screen/panes.h"
 #include "serial/com_port.h"
@@ -84,10 +85,17 @@ void HandleMessage() {
   }
 }
 
-// Reads one frame after its SOH; returns the byte read last.
+// Reads one frame after its SOH; returns the byte read last. A SOH in the place of the
+// control byte makes the first one line noise and the second the frame's head; the
+// frame's pacing is paid only once its control byte shows it is one.
 uint8_t ReadFrame() {
   if (!AwaitRxChar()) return 0;
   const uint8_t control = ReadRxChar();
+  if (control == SOH) {
+    sohPending = true;
+    return SOH;
+  }
+  platform::Delay(settings.charDelay);
   platform::Delay(settings.charDelay);
   switch (control) {
     case 'O':
@@ -109,6 +117,14 @@ uint8_t ReadFrame() {
     default:
       return control;
   }
+}
+
+// Between frames the reader gives the main loop its turn: when nothing more waits, and
+// after a whole frame (or a head given up) when a key waits, so that keys and status
+// polls are served however long the traffic lasts. Nothing is lost: the main loop
+// calls again while received bytes wait.
+bool MainLoopsTurn() {
+  return !RxDataWaiting() || platform::KeyPressed();
 }
 
 }  // namespace
@@ -145,7 +161,10 @@ void DrainInput() {
   } while (RxDataWaiting());
 }
 
+// Bytes outside a frame carry nothing and are dropped as fast as they come; the bytes of
+// a frame with a control byte of no meaning keep the pacing up to its ETB.
 void ReadHostFrames() {
+  bool skipping = false;
   for (;;) {
     uint8_t rx;
     if (sohPending) {
@@ -154,11 +173,18 @@ void ReadHostFrames() {
     } else {
       if (!AwaitRxChar()) return;
       rx = ReadRxChar();
-      platform::Delay(settings.charDelay);
+      if (skipping && rx != SOH) platform::Delay(settings.charDelay);
     }
-    if (rx == SOH) rx = ReadFrame();
-    if (sohPending) continue;
-    if (rx == ETB && !RxDataWaiting()) return;
+    if (rx == SOH) {
+      rx = ReadFrame();
+      skipping = rx != ETB && rx != SOH && rx != 0;
+      if (!skipping && MainLoopsTurn()) return;
+    } else if (rx == ETB) {
+      skipping = false;
+      if (MainLoopsTurn()) return;
+    } else if (!skipping && !RxDataWaiting()) {
+      return;
+    }
   }
 }
 

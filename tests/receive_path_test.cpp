@@ -8,6 +8,7 @@
 #include "fake_machine.h"
 #include "link/link_state.h"
 #include "link/status_decoder.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/timer.h"
@@ -178,6 +179,55 @@ TEST_F(ReceivePathTest, StatusPollSendsOpUnlessInputWaits) {
   platform::Delay(1);
   StatusPoll();
   EXPECT_TRUE(wire->sent.empty());
+}
+
+// Bytes outside a frame carry nothing: 4000 of them, or 4000 SOHs with no control byte
+// after them, cost no pacing, and the frame behind them is read at once.
+TEST_F(ReceivePathTest, NoiseAndSohStormsAreDroppedWithoutPacing) {
+  const std::string frame = Frame('O', "OPPN2S");
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"noise", std::string(4000, 'z')},
+      {"SOH storm", std::string(4000, '\x01')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    linkStatus.linkState = 'S';
+    const uint64_t start = platform::NowMs();
+    // The ring holds 4096: the noise comes at the line's pace, as a line brings it.
+    for (size_t at = 0; at < c.bytes.size(); at += 1000) {
+      wire->Deliver(c.bytes.substr(at, 1000), start + at);
+    }
+    wire->Deliver(frame, start + c.bytes.size());
+    platform::Delay(1);
+    ReadHostFrames();
+    while (RxDataWaiting() || platform::NowMs() < start + c.bytes.size()) {
+      platform::Delay(1);
+      ReadHostFrames();
+    }
+    EXPECT_EQ(linkStatus.linkState, 'L');
+    // The frame's own bytes keep their pacing: SOH, control byte and seven body bytes.
+    EXPECT_LE(platform::NowMs() - start, c.bytes.size() + 9 * settings.charDelay + 20);
+  }
+}
+
+// Frames waiting back to back (a ring that filled while a dialog was open, or a line
+// faster than the reader's pacing of each frame head): a key gets its turn at the next
+// frame end instead of after the last frame.
+TEST_F(ReceivePathTest, AKeyGetsItsTurnAtTheNextFrameEnd) {
+  std::string frames;
+  for (int frame = 0; frame < 60; ++frame) frames += Frame('0', std::string(40, 'a' + frame % 26));
+  const uint64_t start = platform::NowMs();
+  wire->DeliverNow(frames);
+  TypeKeysAt(start + 50, "k");
+  platform::Delay(1);
+  ReadHostFrames();
+  EXPECT_TRUE(platform::KeyPressed());
+  EXPECT_GE(platform::NowMs(), start + 50);
+  EXPECT_LT(platform::NowMs(), start + 50 + 100) << "the key waited for the traffic's end";
+  EXPECT_TRUE(RxDataWaiting()) << "the rest is read on the next pass";
 }
 
 }  // namespace
