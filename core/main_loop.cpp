@@ -12,6 +12,7 @@
 #include "core/program_end.h"
 #include "files/call_list.h"
 #include "files/dos_shell.h"
+#include "files/logbook.h"
 #include "link/controller_startup.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
@@ -81,6 +82,7 @@ constexpr std::array kEveryModeKeys{
 // Keys active only while the dumb terminal is off.
 constexpr std::array kHostModeKeys{
     KeyAction{17, AltWKey},          // ALT-W
+    KeyAction{23, AskLogInfo},       // ALT-I
     KeyAction{24, DosShell},         // ALT-O
     KeyAction{30, RunEditor},        // ALT-A
     KeyAction{37, EditPartnerCall},  // ALT-K

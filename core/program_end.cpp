@@ -1,8 +1,11 @@
 // The controller is told to leave host mode while the port is still open; the port
-// is closed (vector and interrupt masks back) before the screen is reset.
+// is closed (vector and interrupt masks back) before the screen is reset. An open
+// logbook entry is completed with the time of the end on every way out, the exit
+// handler's included (a signal, a hang-up, a failure).
 #include "core/program_end.h"
 
 #include "core/startup.h"
+#include "files/logbook.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
 #include "platform/dos/exit.h"
@@ -30,6 +33,7 @@ void EndProgram() {
   } else if (!linkStatus.maildropOn) {
     SendString("PA \r");
   }
+  CompleteLogEntryAtEnd();
   ComClose();
   RestoreStartupScreen();
   platform::Halt(0);
@@ -37,6 +41,7 @@ void EndProgram() {
 
 void ExitHandler() {
   platform::exitProc = previousExitProc;
+  CompleteLogEntryAtEnd();
   if (platform::errorAddr.empty()) return;
   if (ComIsOpen()) ComClose();
   RestoreStartupScreen();

@@ -8,6 +8,7 @@
 
 #include "config/settings.h"
 #include "core/keys.h"
+#include "files/logbook.h"
 #include "link/alerts.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
@@ -73,6 +74,7 @@ void StatusPoll() {
   if (RxDataWaiting()) return;
   SendString(CommandFrame("OP"));
   platform::Delay(settings.charDelay);
+  LogbookPoll();
 }
 
 void QueryMaildrop() {

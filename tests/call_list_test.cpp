@@ -4,7 +4,6 @@
 #include "files/call_list.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,52 +27,18 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The operator: looks at the screen when the program first waits for a key, then
-// types. The look happens in that wait, with the box open.
-class Operator : public platform::EventSource {
- public:
-  explicit Operator(std::string keys) : keys_(std::move(keys)), due_(platform::NowMs() + 1) {
-    platform::AddEventSource(this);
-  }
-  ~Operator() override { platform::RemoveEventSource(this); }
-  std::optional<uint64_t> DueMs() const override { return due_; }
-  void Service(short) override {
-    seen_ = platform::VideoCells();
-    TypeKeys(keys_);
-    due_.reset();
-  }
-  platform::Cell Seen(int column, int row) const { return seen_[(row - 1) * 80 + column - 1]; }
-  std::string SeenText(int row, int first, int last) const {
-    std::string s;
-    for (int c = first; c <= last; ++c) s += char(Seen(c, row).ch);
-    return s;
-  }
-
- private:
-  std::string keys_;
-  std::optional<uint64_t> due_;
-  platform::Screen seen_{};
-};
-
 class CallListTest : public FakeMachineTest {
  protected:
   void SetUp() override {
     FakeMachineTest::SetUp();
     calls = CallListState{};
     inputFields = InputFieldState{};
-    char name[] = "/tmp/telvara-calls-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-    oldDir = fs::current_path();
-    fs::current_path(dir);
+    folder.emplace();
     ComOpen(1, 9600, 8, 'n', 1, 'K');
     wire->sent.clear();
   }
   void TearDown() override {
-    fs::current_path(oldDir);
-    fs::remove_all(dir);
+    folder.reset();
     FakeMachineTest::TearDown();
   }
   static void PutCallFile(const std::string& bytes, const char* name = "TELVARA.CAL") {
@@ -99,7 +64,7 @@ class CallListTest : public FakeMachineTest {
     return "\x01O" + mnemonicAndCall + "\x17";
   }
 
-  fs::path dir, oldDir;
+  std::optional<TempFolder> folder;
 };
 
 // What the list box shows inside its frame, columns 31 to 49, rows 4 to 15.

@@ -1,5 +1,7 @@
 #include "fake_machine.h"
 
+#include <stdlib.h>
+
 #include <deque>
 #include <memory>
 #include <optional>
@@ -8,6 +10,7 @@
 #include "config/settings.h"
 #include "core/keys.h"
 #include "files/call_list.h"
+#include "files/logbook.h"
 #include "link/link_state.h"
 #include "link/operating_modes.h"
 #include "link/receive_path.h"
@@ -76,6 +79,7 @@ void ResetMachine() {
   statusState = StatusState{};
   inputFields = InputFieldState{};
   calls = CallListState{};
+  logbook = LogbookState{};
   platform::ResetDosMemory();
 }
 
@@ -110,6 +114,40 @@ void TypeExtendedKey(uint8_t scan) {
 
 void TypeKeysAt(uint64_t atMs, std::string_view keys) {
   scheduledKeys.Add(atMs, keys);
+}
+
+Operator::Operator(std::string keys) : keys_(std::move(keys)), due_(platform::NowMs() + 1) {
+  platform::AddEventSource(this);
+}
+
+Operator::~Operator() {
+  platform::RemoveEventSource(this);
+}
+
+void Operator::Service(short) {
+  seen_ = platform::VideoCells();
+  TypeKeys(keys_);
+  due_.reset();
+}
+
+std::string Operator::SeenText(int row, int first, int last) const {
+  std::string s;
+  for (int c = first; c <= last; ++c) s += char(Seen(c, row).ch);
+  return s;
+}
+
+TempFolder::TempFolder() {
+  char name[] = "/tmp/telvara-test-XXXXXX";
+  if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir_ = name;
+  oldDir_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::current_path(oldDir_, ignored);
+  std::filesystem::remove_all(dir_, ignored);
 }
 
 void FakeMachineTest::SetUp() {

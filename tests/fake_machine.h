@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/pc/machine.h"
 #include "platform/pc/video.h"
 #include "test_wire.h"
 
@@ -36,6 +39,35 @@ void TypeKeys(std::string_view keys);
 void TypeExtendedKey(uint8_t scan);
 // Ordinary keys typed at machine time atMs (while the program waits).
 void TypeKeysAt(uint64_t atMs, std::string_view keys);
+
+// The operator: looks at the screen when the program first waits for a key, then
+// types. The look happens in that wait, with the box open.
+class Operator : public platform::EventSource {
+ public:
+  explicit Operator(std::string keys);
+  ~Operator() override;
+  std::optional<uint64_t> DueMs() const override { return due_; }
+  void Service(short) override;
+  platform::Cell Seen(int column, int row) const { return seen_[(row - 1) * 80 + column - 1]; }
+  std::string SeenText(int row, int first, int last) const;
+
+ private:
+  std::string keys_;
+  std::optional<uint64_t> due_;
+  platform::Screen seen_{};
+};
+
+// A fresh temporary folder made the current directory, the station folder of the
+// program's files; the old directory is back and the folder gone at the end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  const std::filesystem::path& path() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_, oldDir_;
+};
 
 class FakeMachineTest : public ::testing::Test {
  protected:

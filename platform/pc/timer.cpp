@@ -1,5 +1,5 @@
 // Delay and the date and time. Under the virtual clock the wall clock is a fixed start
-// plus machine time, so tests see the date they set.
+// plus machine time, taken as local time and UTC alike, so tests see the date they set.
 #include "platform/pc/timer.h"
 
 #include <time.h>
@@ -13,23 +13,43 @@ namespace {
 time_t virtualWallStart = 0;  // seconds, fields taken as UTC
 bool virtualWallSet = false;
 
-tm WallNow() {
+tm VirtualWallNow() {
+  if (!virtualWallSet) SetVirtualWallClock({2026, 3, 5, 4}, {7, 4, 0, 0});
+  const time_t t = virtualWallStart + time_t(NowMs() / 1000);
   tm fields{};
-  if (VirtualClockInUse()) {
-    const time_t t = virtualWallStart + time_t(NowMs() / 1000);
-    gmtime_r(&t, &fields);
-  } else {
-    // The main loop asks for the time on every pass; the conversion is made once a second.
-    static time_t converted = -1;
-    static tm local{};
-    const time_t t = time(nullptr);
-    if (t != converted) {
-      localtime_r(&t, &local);
-      converted = t;
-    }
-    fields = local;
-  }
+  gmtime_r(&t, &fields);
   return fields;
+}
+
+tm WallNow() {
+  if (VirtualClockInUse()) return VirtualWallNow();
+  // The main loop asks for the time on every pass; the conversion is made once a second.
+  static time_t converted = -1;
+  static tm local{};
+  const time_t t = time(nullptr);
+  if (t != converted) {
+    localtime_r(&t, &local);
+    converted = t;
+  }
+  return local;
+}
+
+tm UtcNow() {
+  if (VirtualClockInUse()) return VirtualWallNow();
+  const time_t t = time(nullptr);
+  tm fields{};
+  gmtime_r(&t, &fields);
+  return fields;
+}
+
+DosDate DateOf(const tm& t) {
+  return DosDate{uint16_t(t.tm_year + 1900), uint8_t(t.tm_mon + 1), uint8_t(t.tm_mday),
+                 uint8_t(t.tm_wday)};
+}
+
+DosTime TimeOf(const tm& t) {
+  const unsigned hundredths = VirtualClockInUse() ? unsigned(NowMs() % 1000 / 10) : 0;
+  return DosTime{uint8_t(t.tm_hour), uint8_t(t.tm_min), uint8_t(t.tm_sec), uint8_t(hundredths)};
 }
 
 }  // namespace
@@ -42,17 +62,16 @@ void Delay(unsigned ms) {
 }
 
 DosDate GetDate() {
-  if (VirtualClockInUse() && !virtualWallSet) SetVirtualWallClock({2026, 3, 5, 4}, {7, 4, 0, 0});
-  const tm t = WallNow();
-  return DosDate{uint16_t(t.tm_year + 1900), uint8_t(t.tm_mon + 1), uint8_t(t.tm_mday),
-                 uint8_t(t.tm_wday)};
+  return DateOf(WallNow());
 }
 
 DosTime GetTime() {
-  if (VirtualClockInUse() && !virtualWallSet) SetVirtualWallClock({2026, 3, 5, 4}, {7, 4, 0, 0});
-  const tm t = WallNow();
-  const unsigned hundredths = VirtualClockInUse() ? unsigned(NowMs() % 1000 / 10) : 0;
-  return DosTime{uint8_t(t.tm_hour), uint8_t(t.tm_min), uint8_t(t.tm_sec), uint8_t(hundredths)};
+  return TimeOf(WallNow());
+}
+
+UtcDateTime GetUtcDateTime() {
+  const tm t = UtcNow();
+  return UtcDateTime{DateOf(t), TimeOf(t)};
 }
 
 void SetVirtualWallClock(DosDate date, DosTime time) {

@@ -9,9 +9,9 @@ namespace platform {
 void Delay(unsigned ms);
 
 struct DosDate {
-  uint16_t year;  // four digits
-  uint8_t month;  // 1..12
-  uint8_t day;    // 1..31
+  uint16_t year;      // four digits
+  uint8_t month;      // 1..12
+  uint8_t day;        // 1..31
   uint8_t dayOfWeek;  // 0 = Sunday
 };
 struct DosTime {
@@ -21,7 +21,16 @@ struct DosTime {
 DosDate GetDate();
 DosTime GetTime();
 
-// Tests: the wall clock shown at machine time 0 of the virtual clock.
+// The same clock in UTC, read as one instant. MS-DOS knows only local time; logs that
+// other programs import (ADIF) want UTC.
+struct UtcDateTime {
+  DosDate date;
+  DosTime time;
+};
+UtcDateTime GetUtcDateTime();
+
+// Tests: the wall clock shown at machine time 0 of the virtual clock (local time and
+// UTC alike).
 void SetVirtualWallClock(DosDate date, DosTime time);
 
 }  // namespace platform

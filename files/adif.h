@@ -1,0 +1,27 @@
+// The logbook's contacts as ADIF records (ADI text form), for logging programs to
+// import: "TELVARA.ADI" beside "TELVARA.LOG", times in UTC.
+//
+// PACTOR is the ADIF mode PAC and AMTOR the mode TOR. Their ADIF submodes name other
+// variants (PAC2..PAC4 are PACTOR II to IV; AMTORFEC is the broadcast form, never a
+// contact), so a contact made with the PK-232 carries no SUBMODE.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/pc/timer.h"
+
+inline constexpr std::string_view kAdifFileName = "TELVARA.ADI";
+
+struct AdifContact {
+  std::string_view call;
+  char modeFamily;  // 'P' or 'A'
+  platform::UtcDateTime start, end;
+  std::string_view comment;      // left out when empty
+  std::string_view stationCall;  // left out when empty
+};
+
+// The header that opens a new file, ended by <EOH> and CR LF.
+std::string AdifHeader(const platform::UtcDateTime& created);
+// One record, ended by <EOR> and CR LF.
+std::string AdifRecord(const AdifContact& contact);

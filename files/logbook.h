@@ -1,0 +1,29 @@
+// The disk logbook "TELVARA.LOG": one line per contact, written in two halves from the
+// status poll (the start when the link is seen connected with a partner call known, the
+// end back in standby), plus one ADIF record per completed entry in "TELVARA.ADI".
+#pragma once
+
+#include "core/text.h"
+#include "platform/dos/dos_files.h"
+#include "platform/pc/timer.h"
+
+struct LogbookState {
+  platform::TextFile logFile;
+  bool logEntryOpen = false;
+  Text logInfo;         // ALT-I's text, empty at start and after each entry
+  PString<10> logDate;  // DD.MM.YYYY of the entry's start
+  // Of the entry being written, for its ADIF record.
+  char logMode = 0;
+  platform::UtcDateTime logStartUtc{};
+  // A failure of this contact has been reported; cleared back in standby.
+  bool logFailed = false;
+};
+extern LogbookState logbook;
+
+void OpenLogEntry();
+void CloseLogEntry();
+// The logbook's part of the status poll.
+void LogbookPoll();
+// Completes an open entry with the time of the program's end, without a message.
+void CompleteLogEntryAtEnd();
+void AskLogInfo();

@@ -1,0 +1,342 @@
+// The disk logbook as the operator finds it on disk: the line of each contact written
+// by the status poll, ALT-I's text, the entry completed at the program's end, the
+// messages of a logbook that cannot be written, and the ADIF record of each entry.
+#include "files/logbook.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "core/main_loop.h"
+#include "core/program_end.h"
+#include "fake_machine.h"
+#include "link/link_state.h"
+#include "link/status_decoder.h"
+#include "platform/dos/exit.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/timer.h"
+#include "screen/status_line.h"
+#include "serial/com_port.h"
+
+namespace {
+
+constexpr uint8_t kScanAltI = 23;
+
+std::string FileText(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void PutFile(const char* name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+class LogbookTest : public TerminalTest {
+ protected:
+  void SetUp() override {
+    // The end runs in a forked child that shares this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TerminalTest::SetUp();
+    folder.emplace();
+  }
+  void TearDown() override {
+    if (logbook.logEntryOpen) platform::Close(logbook.logFile);
+    folder.reset();
+    TerminalTest::TearDown();
+  }
+  // A status poll at the local time hhmm with the link in this state.
+  static void PollAt(const char* hhmm, LinkState state, ModeFamily mode = 'P') {
+    linkStatus.linkState = state;
+    linkStatus.modeFamily = mode;
+    statusState.timeNow = hhmm;
+    StatusPoll();
+  }
+  static void Contact(const char* call, const char* from, const char* to, ModeFamily mode = 'P') {
+    linkStatus.partnerCall = call;
+    PollAt(from, 'K', mode);
+    PollAt(to, 'S', mode);
+  }
+  static void PressAltI(const char* typed) {
+    TypeKeys(typed);
+    AskLogInfo();
+  }
+
+  std::optional<TempFolder> folder;
+};
+
+struct CallCase {
+  const char* call;
+  const char* line;
+  int modeColumn;
+};
+
+class LogbookLineTest : public LogbookTest, public ::testing::WithParamInterface<CallCase> {};
+
+TEST_P(LogbookLineTest, OneLinePerContactWithTheCallFilledToEightCharacters) {
+  Contact(GetParam().call, "14:02", "14:31");
+  const std::string text = FileText("TELVARA.LOG");
+  EXPECT_EQ(text, std::string(GetParam().line) + "\r\n");
+  EXPECT_EQ(text[size_t(GetParam().modeColumn - 1)], 'P');
+  EXPECT_TRUE(linkStatus.partnerCall.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, LogbookLineTest,
+    ::testing::Values(CallCase{"DL1AB", "DL1AB     P  05.03.2026  14:02...14:31  ", 11},
+                      CallCase{"DL1ABCDE", "DL1ABCDE  P  05.03.2026  14:02...14:31  ", 11},
+                      CallCase{"DL1ABCDEFG", "DL1ABCDEFG  P  05.03.2026  14:02...14:31  ", 13}),
+    [](const auto& info) { return std::to_string(std::string(info.param.call).size()) + "chars"; });
+
+TEST_F(LogbookTest, TheFirstHalfIsOnDiskWhileTheContactLasts) {
+  linkStatus.partnerCall = "OE3XYZ";
+  PollAt("09:15", 'K', 'A');
+  EXPECT_EQ(FileText("TELVARA.LOG"), "OE3XYZ    A  05.03.2026  09:15");
+  PollAt("09:16", 'L', 'A');  // other states keep the entry open
+  PollAt("09:17", 'K', 'A');
+  PollAt("09:20", 'S', 'A');
+  EXPECT_EQ(FileText("TELVARA.LOG"), "OE3XYZ    A  05.03.2026  09:15...09:20  \r\n");
+}
+
+TEST_F(LogbookTest, EntriesAreAppendedAndAnUnendedLastLineIsEndedFirst) {
+  const struct {
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"", ""},
+      {"OLD1      P  01.03.2026  10:00...10:05  \r\n",
+       "OLD1      P  01.03.2026  10:00...10:05  \r\n"},
+      {"HALF      P  01.03.2026  10:00", "HALF      P  01.03.2026  10:00\r\n"},
+      {"UNIX LINE\n", "UNIX LINE\n"},
+      {"DOS TEXT\r\n\x1a", "DOS TEXT\r\n"},
+      {"CUT\x1a", "CUT\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    PutFile("TELVARA.LOG", c.before);
+    Contact("G4KLM", "11:00", "11:10");
+    EXPECT_EQ(FileText("TELVARA.LOG"),
+              std::string(c.after) + "G4KLM     P  05.03.2026  11:00...11:10  \r\n");
+  }
+}
+
+TEST_F(LogbookTest, NoCallNoEntryUntilAltKSetsOneAndDiskLogOffStopsOnlyNewEntries) {
+  PollAt("12:00", 'K');
+  EXPECT_FALSE(std::filesystem::exists("TELVARA.LOG"));
+  linkStatus.partnerCall = "K1ABC";  // ALT-K during the contact
+  PollAt("12:03", 'K');
+  settings.diskLog = "OFF";
+  PollAt("12:09", 'S');
+  EXPECT_EQ(FileText("TELVARA.LOG"), "K1ABC     P  05.03.2026  12:03...12:09  \r\n");
+  Contact("K2XYZ", "12:20", "12:30");
+  EXPECT_EQ(FileText("TELVARA.LOG"), "K1ABC     P  05.03.2026  12:03...12:09  \r\n");
+}
+
+TEST_F(LogbookTest, ControlBytesInCallOrInfoCannotBreakTheLine) {
+  linkStatus.partnerCall =
+      "DL1\x1a"
+      "AB";
+  PollAt("08:00", 'K');
+  logbook.logInfo =
+      "NAME\nHANS\x1a"
+      "73";
+  PollAt("08:05", 'S');
+  EXPECT_EQ(FileText("TELVARA.LOG"), "DL1 AB    P  05.03.2026  08:00...08:05  NAME HANS 73\r\n");
+}
+
+TEST_F(LogbookTest, AltIAsksForTheInfoTextThatEndsTheLine) {
+  linkStatus.partnerCall = "DL1AB";
+  PollAt("14:02", 'K');
+  const std::vector<platform::Cell> before(platform::VideoCells().begin(),
+                                           platform::VideoCells().end());
+  const Place cursor = Cursor();
+  {
+    Operator op("Name hans\r");
+    AskLogInfo();
+    EXPECT_EQ(op.SeenText(11, 18, 32), "Log info:      ");
+    EXPECT_EQ(op.Seen(17, 10), (platform::Cell{0xC9, colours.inputColour}));
+    EXPECT_EQ(op.Seen(64, 12), (platform::Cell{0xBC, colours.inputColour}));
+  }
+  EXPECT_EQ(
+      std::vector<platform::Cell>(platform::VideoCells().begin(), platform::VideoCells().end()),
+      before);
+  EXPECT_EQ(Cursor(), cursor);
+  PressAltI("qth wien\r");  // replaces the first text
+  PressAltI("\r");          // an empty answer keeps it
+  PressAltI("\x1b");
+  PollAt("14:31", 'S');
+  EXPECT_EQ(FileText("TELVARA.LOG"), "DL1AB     P  05.03.2026  14:02...14:31  QTH WIEN\r\n");
+  EXPECT_TRUE(logbook.logInfo.empty());
+}
+
+TEST_F(LogbookTest, AltIOutsideAConnectionOrWithTheDiskLogOffOnlyTellsSo) {
+  const struct {
+    LinkState state;
+    const char* diskLog;
+  } cases[] = {{'S', "ON"}, {'C', "ON"}, {'U', "ON"}, {'K', "OFF"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    linkStatus.linkState = c.state;
+    settings.diskLog = c.diskLog;
+    const size_t tones = Tones();
+    PressAltI("TEXT\r");
+    EXPECT_NE(RowText(25).find("Only when connected and disklog ON"), std::string::npos);
+    EXPECT_EQ(Tones(), tones + 3);
+    EXPECT_TRUE(logbook.logInfo.empty());
+    while (platform::KeyPressed()) platform::ReadKey();
+  }
+}
+
+TEST_F(LogbookTest, TheMainLoopTakesAltI) {
+  linkStatus.partnerCall = "DL1AB";
+  PollAt("14:02", 'K');
+  TypeExtendedKey(kScanAltI);
+  TypeKeys("RST 599\r");
+  for (int i = 0; i < 3; ++i) RunPass();
+  EXPECT_EQ(logbook.logInfo, "RST 599");
+}
+
+// A logbook that cannot be written: a read-only file, a directory, a full disk.
+TEST_F(LogbookTest, AnUnwritableLogbookGivesOneMessagePerContactAndNoOpenEntry) {
+  const std::function<void()> makeUnwritable[] = {
+      [] {
+        PutFile("TELVARA.LOG", "");
+        chmod("TELVARA.LOG", 0444);
+      },
+      [] { std::filesystem::create_directory("TELVARA.LOG"); },
+      [] { std::filesystem::create_symlink("/dev/full", "TELVARA.LOG"); },
+  };
+  for (const auto& make : makeUnwritable) {
+    std::filesystem::remove_all("TELVARA.LOG");
+    make();
+    for (int contact = 0; contact < 2; ++contact) {
+      const size_t tones = Tones();
+      linkStatus.partnerCall = "DL1AB";
+      for (int poll = 0; poll < 5; ++poll) PollAt("10:00", 'K');
+      EXPECT_NE(RowText(25).find("ERROR: logbook TELVARA.LOG cannot be written !"),
+                std::string::npos);
+      EXPECT_EQ(Tones(), tones + 1 + 3);  // the file error's alert and the message's tones
+      EXPECT_FALSE(logbook.logEntryOpen);
+      PollAt("10:05", 'S');
+      EXPECT_EQ(Tones(), tones + 4);
+    }
+  }
+}
+
+TEST_F(LogbookTest, ProgramEndCompletesTheOpenEntryWithTheTimeOfTheEnd) {
+  linkStatus.partnerCall = "DL1AB";
+  PollAt("07:04", 'K');
+  EXPECT_EXIT(
+      {
+        platform::SetVirtualWallClock({2026, 3, 5, 4}, {7, 58, 0, 0});
+        TypeKeys("Y");
+        ConfirmExit();
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(FileText("TELVARA.LOG"), "DL1AB     P  05.03.2026  07:04...07:58  \r\n");
+}
+
+TEST_F(LogbookTest, ATerminatingSignalCompletesTheOpenEntryThroughTheExitHandler) {
+  linkStatus.partnerCall = "DL1AB";
+  PollAt("07:04", 'K');
+  EXPECT_EXIT(platform::RunProgram([] {
+                InstallExitHandler();
+                platform::SetVirtualWallClock({2026, 3, 5, 4}, {7, 12, 0, 0});
+                raise(SIGHUP);
+                platform::Delay(1);
+                return 0;
+              }),
+              ::testing::ExitedWithCode(128 + SIGHUP), "TELVARA stopped: signal SIGHUP");
+  EXPECT_EQ(FileText("TELVARA.LOG"), "DL1AB     P  05.03.2026  07:04...07:12  \r\n");
+  // The record of the completed entry is in the ADIF file too.
+  EXPECT_NE(FileText("TELVARA.ADI").find("<TIME_OFF:6>071200"), std::string::npos);
+}
+
+// ADI syntax: a header of text not starting with "<" up to <EOH>, then records of
+// fields <NAME:LENGTH>DATA, each ended by <EOR>; data of ASCII 32 to 126.
+struct AdifFile {
+  std::string header;
+  std::vector<std::map<std::string, std::string>> records;
+};
+
+AdifFile ParseAdif(const std::string& text) {
+  AdifFile file;
+  const size_t eoh = text.find("<EOH>");
+  EXPECT_NE(eoh, std::string::npos);
+  EXPECT_NE(text.front(), '<');
+  file.header = text.substr(0, eoh);
+  std::map<std::string, std::string> record;
+  const std::regex tag(R"(<([A-Za-z_]+)(?::(\d+))?(?::[A-Za-z])?>)");
+  size_t pos = eoh + 5;
+  std::smatch m;
+  while (std::regex_search(text.cbegin() + long(pos), text.cend(), m, tag)) {
+    const std::string between = text.substr(pos, size_t(m.position(0)));
+    EXPECT_EQ(between.find_first_not_of(" \r\n"), std::string::npos) << between;
+    pos += size_t(m.position(0) + m.length(0));
+    const std::string name = m[1];
+    if (name == "EOR") {
+      file.records.push_back(record);
+      record.clear();
+      continue;
+    }
+    EXPECT_TRUE(m[2].matched) << name;
+    const std::string data = text.substr(pos, size_t(std::stoul(m[2])));
+    pos += data.size();
+    for (char c : data) EXPECT_TRUE(c >= 32 && c <= 126) << name;
+    EXPECT_EQ(record.count(name), 0u) << name;
+    record[name] = data;
+  }
+  EXPECT_TRUE(record.empty());
+  EXPECT_EQ(text.find_first_not_of(" \r\n", pos), std::string::npos);
+  return file;
+}
+
+TEST_F(LogbookTest, EveryCompletedEntryIsAnAdifRecordInUtc) {
+  settings.myCall = "OE1XYZ";
+  linkStatus.partnerCall = "DL1AB";
+  PollAt("07:04", 'K');
+  logbook.logInfo = "NAME J\x94RG";  // code page 437: o umlaut
+  platform::Delay(61'000);
+  PollAt("07:05", 'S');
+  settings.myCall = "";
+  Contact("OE3XYZ", "07:06", "07:06", 'A');
+  const AdifFile adif = ParseAdif(FileText("TELVARA.ADI"));
+  EXPECT_NE(adif.header.find("<ADIF_VER:5>3.1.4"), std::string::npos);
+  EXPECT_NE(adif.header.find("<PROGRAMID:7>TELVARA"), std::string::npos);
+  ASSERT_EQ(adif.records.size(), 2u);
+  const std::map<std::string, std::string> pactor{
+      {"CALL", "DL1AB"},        {"QSO_DATE", "20260305"},
+      {"TIME_ON", "070400"},    {"QSO_DATE_OFF", "20260305"},
+      {"TIME_OFF", "070501"},   {"MODE", "PAC"},
+      {"COMMENT", "NAME J?RG"}, {"STATION_CALLSIGN", "OE1XYZ"}};
+  EXPECT_EQ(adif.records[0], pactor);
+  EXPECT_EQ(adif.records[1].at("CALL"), "OE3XYZ");
+  EXPECT_EQ(adif.records[1].at("MODE"), "TOR");
+  EXPECT_EQ(adif.records[1].count("COMMENT"), 0u);
+  EXPECT_EQ(adif.records[1].count("STATION_CALLSIGN"), 0u);
+  EXPECT_EQ(adif.records[1].count("SUBMODE"), 0u);
+}
+
+TEST_F(LogbookTest, AnUnwritableAdifFileIsReportedOnceAndTheLogLineStillWritten) {
+  std::filesystem::create_directory("TELVARA.ADI");
+  const size_t tones = Tones();
+  Contact("DL1AB", "10:00", "10:10");
+  EXPECT_NE(RowText(25).find("ERROR: logbook TELVARA.ADI cannot be written !"), std::string::npos);
+  EXPECT_EQ(Tones(), tones + 4);
+  EXPECT_EQ(FileText("TELVARA.LOG"), "DL1AB     P  05.03.2026  10:00...10:10  \r\n");
+}
+
+}  // namespace
