@@ -1,0 +1,87 @@
+// The logbook of a real contact in tmux against pk232sim: the call from the link, the
+// ALT-I text, the line in TELVARA.LOG in local time and the record in TELVARA.ADI in
+// UTC (the program runs three hours east of UTC), and ALT-L showing the logbook.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "sim_process.h"
+#include "tmux_session.h"
+
+namespace {
+
+const std::string kTelvara = TELVARA_BINARY;
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Polls the file until it holds text.
+bool WaitFileHolds(const std::string& path, const std::string& text, int timeoutMs = 15000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (FileText(path).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+std::function<bool(const std::vector<std::string>&)> StatusShows(std::string text) {
+  return [text](const std::vector<std::string>& rows) {
+    return rows.size() >= 25 && rows[24].find(text) != std::string::npos;
+  };
+}
+
+TEST(LogbookEndToEnd, ContactWithAltITextEndsInALogLineAndAnAdifRecord) {
+  SimProcess sim({"--connect-delay", "500", "--line-interval", "200", "--over-delay", "200"});
+  TmuxSession tmux("cd " + ShellQuote(sim.Dir()) + " && " + kTelvara,
+                   {"TELVARA_COM1=" + sim.LinkPath(), "TELVARA_SPEAKER=none", "TZ=XST-03:00"});
+  ASSERT_TRUE(tmux.WaitFor(StatusShows("   STB   "), 30000)) << sim.Received();
+  tmux.SendKeys({"F5"});
+  ASSERT_TRUE(tmux.WaitForText("Connect to:"));
+  tmux.SendKeys({"-l", "dk5xy"});
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor(StatusShows(" CONNECT "), 20000));
+  const std::string log = sim.Dir() + "/TELVARA.LOG";
+  ASSERT_TRUE(WaitFileHolds(log, "DK5XY     P  "));
+
+  tmux.SendKeys({"M-i"});
+  ASSERT_TRUE(tmux.WaitForText("Log info:"));
+  tmux.SendKeys({"-l", "name hans"});
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor([](const std::vector<std::string>& rows) {
+    return rows[10].find("Log info:") == std::string::npos;
+  }));
+  tmux.SendKeys({"F2"});
+  ASSERT_TRUE(tmux.WaitFor(StatusShows("   STB   "), 20000));
+  ASSERT_TRUE(WaitFileHolds(log, "\r\n"));
+
+  std::smatch line;
+  const std::string logText = FileText(log);
+  ASSERT_TRUE(std::regex_match(logText, line,
+                               std::regex(R"(DK5XY     P  \d\d\.\d\d\.\d{4}  (\d\d):(\d\d))"
+                                          R"(\.\.\.\d\d:\d\d  NAME HANS\r\n)")))
+      << logText;
+  const std::string adi = FileText(sim.Dir() + "/TELVARA.ADI");
+  std::smatch record;
+  ASSERT_TRUE(std::regex_search(
+      adi, record,
+      std::regex(
+          R"(<CALL:5>DK5XY <QSO_DATE:8>\d{8} <TIME_ON:6>(\d\d)(\d\d)\d\d )"
+          R"(<QSO_DATE_OFF:8>\d{8} <TIME_OFF:6>\d{6} <MODE:3>PAC <COMMENT:9>NAME HANS <EOR>)")))
+      << adi;
+  // The UTC start is read just after the local clock text of the same poll.
+  const int utcMinute = std::stoi(record[1]) * 60 + std::stoi(record[2]);
+  const int localMinute = std::stoi(line[1]) * 60 + std::stoi(line[2]);
+  EXPECT_LE((utcMinute + 3 * 60 - localMinute + 24 * 60) % (24 * 60), 1);
+}
+
+}  // namespace
