@@ -11,6 +11,7 @@
 #include "core/keys.h"
 #include "core/program_end.h"
 #include "files/call_list.h"
+#include "files/capture_file.h"
 #include "files/dos_shell.h"
 #include "files/logbook.h"
 #include "link/controller_startup.h"
@@ -25,6 +26,7 @@
 #include "screen/panes.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"
+#include "scrollback/scrollback_store.h"
 
 namespace {
 
@@ -59,6 +61,19 @@ void AltF9Key() {
   if (!hostModeState.dumbTerminal) ToggleMaildrop();
 }
 
+void AltYKey() {
+  FreeScrollback();
+  AllocateScrollback();
+}
+
+void AltFKey() {
+  if (capture.captureOpen) {
+    CloseCaptureFile();
+  } else {
+    OpenCaptureFile();
+  }
+}
+
 void AltWKey() {
   ToggleWordOut();
   DrawStatusLine();
@@ -82,9 +97,11 @@ constexpr std::array kEveryModeKeys{
 // Keys active only while the dumb terminal is off.
 constexpr std::array kHostModeKeys{
     KeyAction{17, AltWKey},          // ALT-W
+    KeyAction{21, AltYKey},          // ALT-Y
     KeyAction{23, AskLogInfo},       // ALT-I
     KeyAction{24, DosShell},         // ALT-O
     KeyAction{30, RunEditor},        // ALT-A
+    KeyAction{33, AltFKey},          // ALT-F
     KeyAction{37, EditPartnerCall},  // ALT-K
     KeyAction{60, PactorStandby},    // F2
     KeyAction{61, AmtorStandby},     // F3

@@ -6,10 +6,12 @@
 
 #include "core/startup.h"
 #include "files/logbook.h"
+#include "files/capture_file.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
 #include "platform/dos/exit.h"
 #include "platform/pc/console.h"
+#include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
 
 namespace {
@@ -25,6 +27,7 @@ void RestoreStartupScreen() {
 
 void EndProgram() {
   if (hostModeState.maildropCheck) SendString("B\r");
+  FreeScrollback();
   if (!hostModeState.dumbTerminal) {
     SendString(CommandFrame("GG"));
     if (!linkStatus.maildropOn) SendString(CommandFrame("PA"));
@@ -33,6 +36,7 @@ void EndProgram() {
   } else if (!linkStatus.maildropOn) {
     SendString("PA \r");
   }
+  CloseCaptureFile();
   CompleteLogEntryAtEnd();
   ComClose();
   RestoreStartupScreen();
@@ -44,6 +48,7 @@ void ExitHandler() {
   CompleteLogEntryAtEnd();
   if (platform::errorAddr.empty()) return;
   if (ComIsOpen()) ComClose();
+  ReleaseCaptureFile();
   RestoreStartupScreen();
 }
 

@@ -10,6 +10,7 @@
 #include "core/main_loop.h"
 #include "core/program_end.h"
 #include "files/call_list.h"
+#include "files/capture_file.h"
 #include "link/controller_startup.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
@@ -23,6 +24,7 @@
 #include "screen/message_window.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
+#include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
 #include "serial/port_notice.h"
 
@@ -64,6 +66,7 @@ void ResetRunTimeState() {
   keys.keyScan = 0;
   keys.keyChar = 0;
   linkStatus.lastRxWasCR = false;
+  capture.captureOpen = false;
   keys.pendingCount = 0;
   hostModeState.dumbTerminal = false;
   hostModeState.maildropCheck = false;
@@ -90,6 +93,7 @@ void StartUp() {
   for (uint8_t port = 1; port <= kComPorts; ++port) {
     ComSetPort(port, settings.comBase[port], settings.comIrq[port]);
   }
+  AllocateScrollback();
   platform::console.textAttr = colours.receiveColour;
   platform::ClrScr();
   OpenSerialPort();

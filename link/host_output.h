@@ -16,6 +16,8 @@ inline constexpr uint8_t BS = 0x08;
 inline constexpr uint8_t BEL = 0x07;
 inline constexpr uint8_t TAB = 0x09;
 inline constexpr uint8_t ESC = 0x1B;
+inline constexpr uint8_t SUB = 0x1A;  // Ctrl-Z
+inline constexpr uint8_t DEL = 0x7F;
 
 void SendChar(uint8_t ch);
 void SendString(std::string_view s);

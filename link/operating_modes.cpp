@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "core/keys.h"
 #include "files/call_list.h"
+#include "files/capture_file.h"
 #include "link/alerts.h"
 #include "link/controller_startup.h"
 #include "link/host_output.h"
@@ -17,6 +18,7 @@
 #include "screen/panes.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"
+#include "scrollback/scrollback_store.h"
 
 OperatingState operating;
 
@@ -232,4 +234,6 @@ void DumbTerminalReceive() {
       PaneWriteChar(b);
     }
   }
+  StoreScrollbackChar(b);
+  CaptureChar(b);
 }

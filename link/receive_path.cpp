@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "config/settings.h"
+#include "files/capture_file.h"
 #include "link/alerts.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
@@ -19,6 +20,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"
 #include "screen/panes.h"
+#include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
 
 namespace {
@@ -216,14 +218,15 @@ void PutReceivedChar(uint8_t ch) {
     PaneWriteChar(BS);
     PaneWriteChar(' ');
     PaneWriteChar(BS);
-    return;
-  }
-  if (ch == TAB) {
+  } else if (ch == TAB) {
     ReceivePaneTab();
+  } else if (ch < 32 && ch != LF && ch != CR) {
     return;
+  } else {
+    PaneWriteChar(ch);
   }
-  if (ch < 32 && ch != LF && ch != CR) return;
-  PaneWriteChar(ch);
+  StoreScrollbackChar(ch);
+  CaptureChar(ch);
 }
 
 void ResetReceivePath() {

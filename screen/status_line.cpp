@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "config/settings.h"
+#include "files/capture_file.h"
 #include "link/link_state.h"
 #include "link/operating_modes.h"
 #include "link/receive_path.h"
@@ -115,6 +116,10 @@ void WriteStatusItems() {
        linkStatus.statusText.empty() ? std::string_view("      ") : linkStatus.statusText.view());
   DirectionItem();
   ConsoleItem(colours.status1Colour, operating.wordOut ? " WO On " : " WO Off");
+  if (capture.captureOpen) {
+    ConsoleItem(colours.status2Colour, "   Receive file OPEN   ");
+    return;
+  }
   Item(colours.status2Colour, BaudItem());
   Item(colours.status2Colour, kVerticalBar + ("COM" + NumberText(settings.comPort)));
   Item(colours.status2Colour, kVerticalBar + Text("TELVARA 1.15 "));
@@ -137,7 +142,6 @@ inline constexpr std::array kFixedHelpLines{
     HelpLine{6, 12, "ALT-A  - Editor", &ColourSet::dialogColour},
     HelpLine{38, 12, "ALT-B  - View scrollback BUFFER", &ColourSet::dialogColour},
     HelpLine{6, 13, "ALT-C  - CONFIGURATION", &ColourSet::dialogColour},
-    HelpLine{38, 13, "ALT-F  - Write received data in FILE", &ColourSet::dialogColour},
     HelpLine{38, 14, "ALT-K  - Call of QSO partner", &ColourSet::dialogColour},
     HelpLine{38, 15, "ALT-O  - Goto-OVERLAY-Shell", &ColourSet::dialogColour},
     HelpLine{6, 16, "ALT-P  - PRINT a file", &ColourSet::dialogColour},
@@ -188,6 +192,11 @@ void WriteStateHelp() {
     WriteAt(38, 4, colours.errorColour, "F7  - Unproto, FEC OFF");
   } else {
     WriteAt(38, 4, colours.dialogColour, "F7  - Unproto(100 Bd),FEC ON");
+  }
+  if (capture.captureOpen) {
+    WriteAt(38, 13, colours.errorColour, "ALT-F  - Close receive FILE");
+  } else {
+    WriteAt(38, 13, colours.dialogColour, "ALT-F  - Write received data in FILE");
   }
   const bool diskLog = settings.diskLog == "ON";
   if (diskLog) WriteAt(6, 14, colours.dialogColour, "ALT-I  - Extra INFO disklog");

@@ -11,6 +11,8 @@
 #include "core/keys.h"
 #include "files/call_list.h"
 #include "files/logbook.h"
+#include "files/capture_file.h"
+#include "files/file_name_box.h"
 #include "link/link_state.h"
 #include "link/operating_modes.h"
 #include "link/receive_path.h"
@@ -25,6 +27,7 @@
 #include "screen/panes.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"
+#include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
 
 namespace {
@@ -80,6 +83,9 @@ void ResetMachine() {
   inputFields = InputFieldState{};
   calls = CallListState{};
   logbook = LogbookState{};
+  ResetCapture();
+  fileNameBox = FileNameBoxState{};
+  ResetScrollback();
   platform::ResetDosMemory();
 }
 

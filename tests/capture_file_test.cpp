@@ -1,0 +1,248 @@
+// The receive capture file: the file-name box, the open with its append question, the
+// bytes that reach the file, and the messages of each failure.
+#include "files/capture_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "config/settings.h"
+#include "core/main_loop.h"
+#include "fake_machine.h"
+#include "files/file_name_box.h"
+#include "link/link_state.h"
+#include "link/receive_path.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/timer.h"
+#include "row_watch.h"
+#include "screen/primitives.h"
+#include "screen/status_line.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CaptureFileTest : public TerminalTest {
+ protected:
+  void SetUp() override {
+    TerminalTest::SetUp();
+    char name[] = "/tmp/telvara-capture-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+    oldDir = fs::current_path();
+    fs::current_path(dir);
+    linkStatus.modeFamily = 'P';
+    DrawStatusLine();
+  }
+  void TearDown() override {
+    ResetCapture();
+    fs::current_path(oldDir);
+    fs::remove_all(dir);
+    TerminalTest::TearDown();
+  }
+  // Opens the capture file with these keys typed into the box (and its question).
+  static void Open(std::string_view keys) {
+    TypeKeys(keys);
+    OpenCaptureFile();
+  }
+  void Receive(std::string_view text) {
+    wire->DeliverNow(
+        "\x01"
+        "0" +
+        std::string(text) + "\x17");
+    platform::Delay(1);
+    ReadHostFrames();
+  }
+  static std::string Contents(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  fs::path dir, oldDir;
+};
+
+TEST_F(CaptureFileTest, BoxAsksForTheNameAndANameInLowerCaseIsUsedInUpperCase) {
+  PlaceCursor(7, 20);
+  TypeKeys("cap.txt");
+  TypeKeysAt(5, "\r");  // the box is seen while the line editor waits for it
+  RowWatch box(13);
+  OpenCaptureFile();
+  EXPECT_TRUE(capture.captureOpen);
+  EXPECT_EQ(fileNameBox.fileName, "CAP.TXT");
+  EXPECT_TRUE(fs::exists("CAP.TXT"));
+  EXPECT_GE(box.Count(std::string(1, '\xBA') + "            >CAP.TXT"), 1);
+  EXPECT_EQ(Cursor(), (Place{7, 20}));
+  EXPECT_EQ(RowText(25, 55, 77), "   Receive file OPEN   ");
+}
+
+TEST_F(CaptureFileTest, NoNameGivesBackTheScreenAndOpensNothing) {
+  for (const char* keys : {"\r", "ab\x1b"}) {
+    const std::string row11 = RowText(11), row13 = RowText(13);
+    PlaceCursor(9, 21);
+    RowWatch box(11);
+    Open(keys);
+    EXPECT_FALSE(capture.captureOpen);
+    EXPECT_EQ(box.Count("Name of receive file (Return = None):"), 0);
+    EXPECT_EQ(RowText(11), row11);
+    EXPECT_EQ(RowText(13), row13);
+    EXPECT_EQ(Cursor(), (Place{9, 21}));
+    EXPECT_TRUE(fs::is_empty(dir));
+  }
+}
+
+TEST_F(CaptureFileTest, ReceivedBytesReachTheFileAsThePaneShowsThem) {
+  struct Case {
+    std::string received, file;
+  };
+  const Case cases[] = {
+      {"abc\bx", "abx"},
+      {"abc\b", "abc"},
+      {"\bab", "ab"},
+      {"one\rtwo\r\n", "one\r\ntwo\r\n"},  // the controller's LF is dropped, CR gets one
+      {"a\tb\x7f", "a\tb\x7f"},
+  };
+  for (const Case& c : cases) {
+    Open("c.txt\r");
+    ASSERT_TRUE(capture.captureOpen);
+    Receive(c.received);
+    EXPECT_EQ(Contents("C.TXT"), c.file) << c.received;
+    CloseCaptureFile();
+    fs::remove("C.TXT");
+  }
+}
+
+TEST_F(CaptureFileTest, CtrlZNeverReachesTheFileAndNothingIsWrittenWhenClosed) {
+  Open("z.txt\r");
+  for (uint8_t b : {uint8_t('a'), uint8_t(26), uint8_t(0x7f), uint8_t(1)}) CaptureChar(b);
+  EXPECT_EQ(Contents("Z.TXT"), "a\x7f\x01");
+  CloseCaptureFile();
+  CaptureChar('q');
+  EXPECT_EQ(Contents("Z.TXT"), "a\x7f\x01");
+}
+
+TEST_F(CaptureFileTest, AnExistingFileIsAppendedToOnYAndOverwrittenOnOtherKeys) {
+  struct Case {
+    std::string answer;
+    bool extended;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"y", false, "old\r\nnew"}, {"Y", false, "old\r\nnew"}, {"n", false, "new"},
+      {"x", false, "new"},        {"Up", true, "new"},
+  };
+  for (const Case& c : cases) {
+    Put("OLD.TXT", "old\r\n");
+    RowWatch question(13);
+    TypeKeys("old.txt\r");
+    // Typed while the question waits: an extended key as its 0 and scan code.
+    TypeKeysAt(platform::NowMs() + 5, c.extended ? std::string("\0H", 2) : c.answer);
+    OpenCaptureFile();
+    EXPECT_EQ(question.Count("**** File exist already. Append to file ? (y/n)"), 1);
+    ASSERT_TRUE(capture.captureOpen) << c.answer;
+    EXPECT_FALSE(platform::KeyPressed()) << "the whole key is taken";
+    Receive("new");
+    EXPECT_EQ(Contents("OLD.TXT"), c.file) << c.answer;
+    CloseCaptureFile();
+  }
+}
+
+TEST_F(CaptureFileTest, EscAtTheAppendQuestionCancelsAndLeavesTheFileAlone) {
+  Put("KEEP.TXT", "precious");
+  const std::string row12 = RowText(12), row25 = RowText(25);
+  PlaceCursor(5, 20);
+  Open("keep.txt\r\x1b");
+  EXPECT_FALSE(capture.captureOpen);
+  EXPECT_EQ(Contents("KEEP.TXT"), "precious");
+  EXPECT_EQ(RowText(12), row12);
+  EXPECT_EQ(RowText(25), row25);
+  EXPECT_EQ(Cursor(), (Place{5, 20}));
+}
+
+TEST_F(CaptureFileTest, BackspaceNeverStepsIntoWhatTheFileHeldBefore) {
+  Put("LOG.TXT", "old");
+  Open("log.txt\ry");
+  Receive("\b\bn\b\bew");
+  EXPECT_EQ(Contents("LOG.TXT"), "oldew");
+}
+
+TEST_F(CaptureFileTest, EveryByteIsInTheFileAsSoonAsItIsCaptured) {
+  Open("now.txt\r");
+  CaptureChar('a');
+  EXPECT_EQ(Contents("NOW.TXT"), "a");
+  CaptureChar('b');
+  EXPECT_EQ(Contents("NOW.TXT"), "ab");
+}
+
+TEST_F(CaptureFileTest, FilesThatCannotBeOpenedGiveTheMessageWithTones) {
+  Put("RO.TXT", "x");
+  fs::permissions("RO.TXT", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directory("DIR");
+  for (const char* keys : {"ro.txt\r", "dir\r", "nodir/x.txt\r"}) {
+    RowWatch message;
+    const size_t tones = Tones();
+    Open(keys);
+    EXPECT_FALSE(capture.captureOpen) << keys;
+    EXPECT_EQ(message.Count("Error: Receive file cannot be opened !"), 1) << keys;
+    EXPECT_EQ(Tones() - tones, 3u) << keys;
+  }
+  EXPECT_EQ(Contents("RO.TXT"), "x");
+}
+
+TEST_F(CaptureFileTest, AFullDiskClosesTheFileWithItsMessagesAndKeepsWhatWasWritten) {
+  // A file size limit stands in for a small filesystem: the write past it fails.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  Open("full.txt\r");
+  rlimit small = old;
+  small.rlim_cur = 4;
+  setrlimit(RLIMIT_FSIZE, &small);
+  RowWatch message;
+  const size_t tones = Tones();
+  Receive("abcdef");
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(capture.captureOpen);
+  EXPECT_EQ(Contents("FULL.TXT"), "abcd");
+  EXPECT_EQ(message.Count("ERROR: Writing in the receive file!!"), 1);
+  EXPECT_EQ(message.Count("Receive file is closed!!"), 1);
+  EXPECT_GE(Tones() - tones, 3u + 1u);  // the alert "P" and the error tones
+  EXPECT_EQ(RowText(25, 55, 61), " 9600Bd");
+}
+
+TEST_F(CaptureFileTest, DevFullGivesTheWriteMessage) {
+  Open("/dev/full\rn");
+  ASSERT_TRUE(capture.captureOpen);
+  RowWatch message;
+  Receive("a");
+  EXPECT_FALSE(capture.captureOpen);
+  EXPECT_EQ(message.Count("ERROR: Writing in the receive file!!"), 1);
+}
+
+TEST_F(CaptureFileTest, ClosingShowsItsMessageSilentlyAndTheStatusLineComesBack) {
+  const std::string status = RowText(25);
+  RowWatch opened;
+  Open("c.txt\r");
+  ASSERT_EQ(opened.Count("Receive file opened!  END with ALT-F !!"), 1);
+  EXPECT_EQ(RowText(25, 55, 77), "   Receive file OPEN   ");
+  EXPECT_EQ(RowText(25, 78, 80), opened.texts.back().substr(77, 3)) << "kept as they were";
+  RowWatch message;
+  const size_t tones = Tones();
+  CloseCaptureFile();
+  EXPECT_EQ(message.Count("Receive file is closed!!"), 1);
+  EXPECT_EQ(Tones(), tones);
+  EXPECT_EQ(RowText(25), status);
+  EXPECT_FALSE(capture.captureOpen);
+}
+
+}  // namespace
