@@ -48,8 +48,10 @@ void F10Key() {
   ToggleDumbTerminal();
 }
 
+// Frames that wait are read first, so the key is not lost while the status answers
+// keep coming.
 void AltF1Key() {
-  if (RxDataWaiting()) return;
+  if (RxDataWaiting()) ReadHostFrames();
   if (statusState.keyBarShown) {
     HideKeyBar();
   } else {
@@ -159,13 +161,20 @@ void TakeKey() {
   }
 }
 
+// After a declined exit the operator keeps what holds: a contact, listening or unproto,
+// and a controller out of host mode, which must not be sent host frames. The maildrop
+// query, the standby and the first poll therefore run only in standby (or before the
+// first status, as at start).
 void RunOuterLoopStart() {
   WriteAt(7, 1, colours.borderColour, " " + DateText() + " ");
   PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);
   keys.pollCounter = 200;
-  QueryMaildrop();
-  PactorStandby();
-  StatusPoll();
+  const LinkState state = linkStatus.linkState;
+  if (!hostModeState.dumbTerminal && (state == 'S' || state == 0)) {
+    QueryMaildrop();
+    PactorStandby();
+    StatusPoll();
+  }
   UpdateClock();
 }
 
@@ -202,12 +211,14 @@ void ConfirmExit() {
   if (std::toupper(keys.keyChar) == 'Y') EndProgram();
 }
 
+void RunOuterLoop() {
+  RunOuterLoopStart();
+  do {
+    RunPass();
+  } while (keys.keyScan != kScanAltX);
+  ConfirmExit();
+}
+
 void MainLoop() {
-  for (;;) {
-    RunOuterLoopStart();
-    do {
-      RunPass();
-    } while (keys.keyScan != kScanAltX);
-    ConfirmExit();
-  }
+  for (;;) RunOuterLoop();
 }

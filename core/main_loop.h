@@ -7,3 +7,6 @@
 void RunPass();
 // The ALT-X confirmation; "Y" ends the program.
 void ConfirmExit();
+// The outer loop once: its start, passes until ALT-X, the confirmation; it returns when
+// the exit is declined.
+void RunOuterLoop();

@@ -63,7 +63,7 @@ void ReadTextFrame(uint8_t attribute) {
 
 void HandleLinkMessage() {
   platform::console.textAttr = colours.delayedTextColour;
-  CollectFrameBody(kMessageBody);
+  if (!CollectFrameBody(kMessageBody)) return;
   const std::string_view message = linkStatus.linkMessage.view();
   const size_t to = message.find("to");
   if (to != std::string_view::npos) {
@@ -79,12 +79,18 @@ void HandleLinkMessage() {
   if (message.find(':') != std::string_view::npos) linkStatus.linkState = 'S';
 }
 
+// The body is written without its ETB and without the 0 of a controller LF, which
+// would show as glyphs in the transmit pane.
 void HandleMessage() {
   platform::console.textAttr = colours.delayedTextColour;
-  CollectFrameBody(kMessageBody);
-  if (!linkStatus.linkMessage.contains(std::string_view("XX\0", 3))) {
-    TransmitPaneWriteText(linkStatus.linkMessage);
+  if (!CollectFrameBody(kMessageBody)) return;
+  const std::string_view message = linkStatus.linkMessage.view();
+  if (message.find(std::string_view("XX\0", 3)) != std::string_view::npos) return;
+  Text body;
+  for (char c : message.substr(0, message.find(char(ETB)))) {
+    if (c != 0) body += c;
   }
+  TransmitPaneWriteText(body);
 }
 
 // Reads one frame after its SOH; returns the byte read last. A SOH in the place of the
@@ -190,7 +196,7 @@ void ReadHostFrames() {
   }
 }
 
-void CollectFrameBody(int kind) {
+bool CollectFrameBody(int kind) {
   linkStatus.statusFrame.clear();
   linkStatus.linkMessage.clear();
   uint8_t rx;
@@ -201,7 +207,7 @@ void CollectFrameBody(int kind) {
     if (kind == kMessageBody) linkStatus.linkMessage += c;
     if (got == Body::kEnd) break;
   }
-  if (got == Body::kLost) return;
+  if (got == Body::kLost) return false;
   if (linkStatus.statusFrame.view().substr(0, 3) == "TLY") {
     Alert("SS");
     platform::Delay(100);
@@ -210,6 +216,7 @@ void CollectFrameBody(int kind) {
   } else if (kind == kAnswerBody && linkStatus.statusFrame.size() > 5) {
     DecodeStatus();
   }
+  return true;
 }
 
 void PutReceivedChar(uint8_t ch) {

@@ -12,7 +12,8 @@ uint8_t ReadRxChar();
 bool RxDataWaiting();
 void DrainInput();
 void ReadHostFrames();
-void CollectFrameBody(int kind);
+// False when the frame was cut short: a cut frame is not acted on.
+bool CollectFrameBody(int kind);
 void PutReceivedChar(uint8_t ch);
 // Waits for a received byte up to the frame time limit; false when none came.
 bool AwaitRxChar();

@@ -9,7 +9,9 @@
 #include "fake_machine.h"
 #include "link/link_state.h"
 #include "platform/pc/console.h"
+#include "platform/pc/timer.h"
 #include "screen/panes.h"
+#include "screen/status_line.h"
 #include "serial/com_port.h"
 
 namespace {
@@ -102,6 +104,71 @@ TEST_F(MainLoopTest, ExitDeclinedRestoresTheScreen) {
   ConfirmExit();
   EXPECT_EQ(RowText(12), row12);
   EXPECT_EQ(keys.keyChar, 'n');
+}
+
+// ALT-F1 while frames wait: they are read first, then the key bar is toggled.
+TEST_F(MainLoopTest, AltF1ReadsWaitingFramesThenTogglesTheKeyBar) {
+  wire->DeliverNow(
+      "\x01"
+      "0hello\x17");
+  platform::Delay(20);
+  TypeExtendedKey(104);
+  RunPass();
+  EXPECT_TRUE(statusState.keyBarShown);
+  EXPECT_EQ(RowText(18, 2, 3), "F2");
+  EXPECT_EQ(RowText(17, 2, 6), "hello");
+}
+
+std::string Frame(const std::string& body) {
+  return "\x01" + body + "\x17";
+}
+
+// What the outer loop sends when it starts again after ALT-X and "N": in standby the
+// maildrop query, the standby frames and the poll; a contact, listening or unproto is
+// kept (only the passes' usual poll goes out); out of host mode nothing.
+TEST_F(MainLoopTest, DeclinedExitKeepsTheLinkAndTheControllerAsTheyWere) {
+  const struct {
+    LinkState state;
+    bool dumbTerminal;
+    bool maildropCheck;
+    std::string sent;
+  } cases[] = {
+      {'S', false, false, Frame("OTL") + Frame("OPt") + Frame("OWON") + Frame("OOP")},
+      {'K', false, false, Frame("OOP")},
+      {'L', false, false, Frame("OOP")},
+      {'U', false, false, Frame("OOP")},
+      {'S', true, false, ""},
+      {'S', true, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.state) + (c.dumbTerminal ? " dumb" : "") +
+                 (c.maildropCheck ? " maildrop check" : ""));
+    linkStatus.linkState = c.state;
+    linkStatus.modeFamily = 'P';
+    hostModeState.dumbTerminal = c.dumbTerminal;
+    hostModeState.maildropCheck = c.maildropCheck;
+    wire->sent.clear();
+    TypeExtendedKey(45);
+    TypeKeys("n");
+    RunOuterLoop();
+    EXPECT_EQ(wire->SentText(), c.sent);
+    EXPECT_EQ(linkStatus.linkState, c.state);
+  }
+}
+
+// ALT-X as the answer to the confirmation: the next pass still ends on ALT-X, so the
+// confirmation comes back at once and the key typed later answers it.
+TEST_F(MainLoopTest, AltXAnsweringTheConfirmationBringsItBack) {
+  TypeExtendedKey(45);
+  TypeExtendedKey(45);
+  TypeKeysAt(platform::NowMs() + 5000, "n");
+  RunOuterLoop();
+  EXPECT_EQ(keys.keyScan, 45);
+  wire->sent.clear();
+  RunOuterLoop();
+  EXPECT_EQ(keys.keyChar, 'n');
+  EXPECT_EQ(wire->SentText().find('n'), std::string::npos) << "the N was not typed";
+  EXPECT_EQ(RowText(19, 2, 2), " ");
 }
 
 TEST_F(MainLoopTest, PendingKeyStackDropsPushesBeyondTen) {

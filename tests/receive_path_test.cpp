@@ -137,6 +137,36 @@ TEST_F(ReceivePathTest, UnderscoreMessagesShowInTheTransmitPaneExceptAcknowledge
   EXPECT_EQ(RowText(19, 2, 6), "HELLO");
 }
 
+// The message is written without its ETB (glyph 17h) and without the 0 that the
+// controller's LF becomes.
+TEST_F(ReceivePathTest, UnderscoreMessageIsWrittenWithoutItsEtbAndLineFeed) {
+  Receive(Frame('_', "CHANNEL BUSY\r\n"));
+  EXPECT_EQ(RowText(19, 2, 16), "CHANNEL BUSY   ");
+  EXPECT_EQ(RowText(20, 2, 4), "   ");
+}
+
+// A link message or a message cut short (by silence, or by the next frame's head) is
+// not acted on: no partner call, no alert, no standby, nothing written.
+TEST_F(ReceivePathTest, CutMessagesAreNotActedOn) {
+  const std::string cut[] = {
+      "\x01P*** CONNECTED to DL1A",
+      "\x01P*** DISCONNECTED: DL1ABC",
+      "\x01_CHANNEL BU",
+      "\x01P*** CONNECTED to DL1A\x01?",
+  };
+  for (const std::string& bytes : cut) {
+    SCOPED_TRACE(bytes);
+    linkStatus.linkState = 'K';
+    Receive(bytes);
+    ResetReceivePath();
+    EXPECT_TRUE(linkStatus.partnerCall.empty());
+    EXPECT_FALSE(linkStatus.connectSeen);
+    EXPECT_EQ(linkStatus.linkState, 'K');
+    EXPECT_EQ(Tones(), 0u);
+    EXPECT_EQ(RowText(19, 2, 12), std::string(11, ' '));
+  }
+}
+
 TEST_F(ReceivePathTest, EscapedFramingBytesStayInsideTheBody) {
   Receive(
       std::string("\x01"
