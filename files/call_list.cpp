@@ -66,26 +66,25 @@ int ReadEntryNumber() {
 
 }  // namespace
 
-// A file of n lines offers its first n - 1 (at most nine): the last line, usually the
-// empty one after the final CR LF, is not a call. A read failure ends the list there.
+// Every line is a call (the first nine are offered) except an empty last line, which
+// is what follows the final line end of a file of n calls read as n + 1 lines. A read
+// failure ends the list there.
 void LoadCallList() {
   for (PString<8>& call : calls.callList) call.clear();
   calls.callCount = 0;
   platform::TextFile file;
   platform::Assign(file, kCallListFile);
   if (platform::Reset(file) != 0) return;
-  int i = 0;
+  int lines = 0;
+  bool lastEmpty = false;
   Text line;
   do {
     if (platform::ReadLn(file, line) != 0) break;
-    if (i <= kMaxCalls) ++i;
-    if (i > kMaxCalls) {
-      calls.callCount = kMaxCalls;
-    } else {
-      calls.callList[i] = line;
-      calls.callCount = uint8_t(i - 1);
-    }
+    ++lines;
+    lastEmpty = line.empty();
+    if (lines <= kMaxCalls) calls.callList[lines] = line;
   } while (!platform::Eof(file));
+  calls.callCount = uint8_t(std::min(lines - (lastEmpty ? 1 : 0), kMaxCalls));
   calls.callListLoaded = true;
   platform::Close(file);
 }
@@ -106,9 +105,12 @@ void CallFromList() {
   if (n != 0) ConnectStation(calls.callList[n]);
 }
 
+// With the mode family not yet known there is no connect command, and a call never
+// placed must not show as one under way: nothing changes.
 void ConnectStation(std::string_view call) {
-  if (linkStatus.modeFamily == 'P') SendString(CommandFrame("PG" + Text(call)));
-  if (linkStatus.modeFamily == 'A') SendString(CommandFrame("AC" + Text(call)));
+  const ModeFamily family = linkStatus.modeFamily;
+  if (family != 'P' && family != 'A') return;
+  SendString(CommandFrame((family == 'P' ? "PG" : "AC") + Text(call)));
   platform::Delay(settings.charDelay);
   linkStatus.partnerCall = call;
   operating.lastCalledCall = call;

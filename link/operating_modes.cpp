@@ -32,12 +32,6 @@ void Disconnect() {
   SendString(DataFrame(kDisconnect));
 }
 
-void ShowOwnCall(std::string_view item) {
-  HideCursor();
-  WriteAt(55, 1, colours.borderColour, item);
-  ShowCursor();
-}
-
 // Standby in one mode family: stop calling or end the link, the alert when the family
 // changes, WORDOUT as the family wants it, and the own-call item.
 void Standby(std::string_view mnemonic, ModeFamily family, std::string_view alert,
@@ -50,7 +44,7 @@ void Standby(std::string_view mnemonic, ModeFamily family, std::string_view aler
   if (linkStatus.modeFamily != family) Alert(alert);
   operating.wordOut = !wordOutAfter;
   ToggleWordOut();
-  ShowOwnCall(ownCall);
+  ShowOwnCallItem(ownCall);
 }
 
 // The F5 entry when a call is offered: RETURN takes it, space or ESC refuses it, a

@@ -7,7 +7,7 @@
 
 struct OperatingState {
   bool wordOut = false;
-  PString<10> lastCalledCall;
+  Text lastCalledCall;  // whole, unlike partnerCall: F5 calls it again
 };
 extern OperatingState operating;
 

@@ -42,6 +42,8 @@ inline constexpr std::size_t kBaudDigits = 5;
 inline constexpr char kVerticalBar = '\xB3';  // code page 437
 inline constexpr char kFrameEdge = '\xCD';    // the frame's double horizontal line
 inline constexpr std::size_t kMaildropWidth = 13;
+inline constexpr uint8_t kOwnCallColumn = 55;
+inline constexpr uint8_t kTopEdgeLast = 79;  // the corner follows
 
 void Item(uint8_t attr, std::string_view text) {
   console.textAttr = attr;
@@ -247,6 +249,17 @@ void UpdateClock() {
   }
   ShowCursor();
   PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);
+}
+
+// The edge is drawn again under the item first, so that a shorter item leaves nothing
+// of a longer one; the maildrop item over part of it comes back with the next clock
+// refresh. A long call stops short of the corner instead of wrapping into the pane.
+void ShowOwnCallItem(std::string_view item) {
+  HideCursor();
+  const std::size_t width = kTopEdgeLast - kOwnCallColumn + 1;
+  WriteAt(kOwnCallColumn, kTopRow, colours.borderColour, std::string(width, kFrameEdge));
+  WriteAt(kOwnCallColumn, kTopRow, colours.borderColour, item.substr(0, width));
+  ShowCursor();
 }
 
 // The bar's last label reaches column 79; written inside a pane's window it would wrap

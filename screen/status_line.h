@@ -15,5 +15,7 @@ extern StatusState statusState;
 
 void DrawStatusLine();
 void UpdateClock();
+// The own call (after F2) or selcall (after F3) on the top edge from column 55.
+void ShowOwnCallItem(std::string_view item);
 void ShowKeyBar();
 void ShowHelp();

@@ -157,12 +157,14 @@ bool ComPresent(uint8_t port) {
 
 void ComOpen(uint8_t port, double baud, uint8_t wordLength, char parity, uint8_t stopBits,
              char flow) {
-  if (!ValidPort(port)) return;
+  // An open port is left as it is: the vector, masks and saved registers belong to it,
+  // so nothing may change before ComClose. A rate below 1 baud (0 from a configuration,
+  // say) has no divisor: the port stays shut.
+  if (!ValidPort(port) || comPort.portOpen) return;
   comPort.portNo = port;
   parity = Upper(parity);
   flow = Upper(flow);
-  // A rate below 1 baud (0 from a configuration, say) has no divisor: the port stays shut.
-  if (comPort.portOpen || !ValidIrq(comPort.portIrq[port]) || !(baud >= 1)) return;
+  if (!ValidIrq(comPort.portIrq[port]) || !(baud >= 1)) return;
   comPort.rxHead = 1;
   comPort.rxTail = 1;
   comPort.rxCount = 0;

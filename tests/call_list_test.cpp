@@ -83,28 +83,34 @@ std::vector<std::string> BoxOffering(const std::vector<std::string>& offered) {
   return rows;
 }
 
-TEST_F(CallListTest, BoxOffersEveryLineButTheLastAtMostNineCutToEightCharacters) {
+TEST_F(CallListTest, BoxOffersEveryLineButAnEmptyLastOneAtMostNineCutToEightCharacters) {
   const struct {
     const char* what;
     std::string file;
     std::vector<std::string> offered;
   } cases[] = {
-      {"three lines", "DL1ABC\r\nOE3XYZ\r\nG4KLM\r\n", {"DL1ABC", "OE3XYZ"}},
-      {"three lines, no CR LF at the end", "DL1ABC\r\nOE3XYZ\r\nG4KLM", {"DL1ABC", "OE3XYZ"}},
-      {"three lines and an empty one",
+      {"three calls", "DL1ABC\r\nOE3XYZ\r\nG4KLM\r\n", {"DL1ABC", "OE3XYZ", "G4KLM"}},
+      {"three calls, LF line ends", "DL1ABC\nOE3XYZ\nG4KLM\n", {"DL1ABC", "OE3XYZ", "G4KLM"}},
+      {"three calls, no line end at the end",
+       "DL1ABC\r\nOE3XYZ\r\nG4KLM",
+       {"DL1ABC", "OE3XYZ", "G4KLM"}},
+      {"three calls and an empty line",
        "DL1ABC\r\nOE3XYZ\r\nG4KLM\r\n\r\n",
        {"DL1ABC", "OE3XYZ", "G4KLM"}},
-      {"one line", "DL1ABC\r\n", {}},
+      {"an empty line between calls", "DL1ABC\r\n\r\nG4KLM\r\n", {"DL1ABC", "", "G4KLM"}},
+      {"one call", "DL1ABC\r\n", {"DL1ABC"}},
+      {"an empty line", "\r\n", {}},
       {"an empty file", "", {}},
+      {"nine calls and an empty line",
+       "C1\r\nC2\r\nC3\r\nC4\r\nC5\r\nC6\r\nC7\r\nC8\r\nC9\r\n\r\n",
+       {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"}},
       {"twelve lines",
        "C1\r\nC2\r\nC3\r\nC4\r\nC5\r\nC6\r\nC7\r\nC8\r\nC9\r\nC10\r\nC11\r\nC12\r\n",
        {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"}},
       {"ten lines",
        "C1\r\nC2\r\nC3\r\nC4\r\nC5\r\nC6\r\nC7\r\nC8\r\nC9\r\nC10\r\n",
        {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"}},
-      {"long lines, letter case kept",
-       "DL1ABCDEFGH\r\npa3xyz/p1\r\n\r\n",
-       {"DL1ABCDE", "pa3xyz/p"}},
+      {"long lines, letter case kept", "DL1ABCDEFGH\r\npa3xyz/p1\r\n", {"DL1ABCDE", "pa3xyz/p"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -161,7 +167,7 @@ TEST_F(CallListTest, OnlyTheDigitOfAnOfferedEntryCallsIt) {
 }
 
 TEST_F(CallListTest, EmptyListIsClosedOnlyByEscOrSpace) {
-  LoadLines({"DL1ABC"});
+  LoadLines({""});
   linkStatus.modeFamily = 'P';
   TypeKeys("1\r ");
   CallFromList();
@@ -190,7 +196,6 @@ TEST_F(CallListTest, ConnectCommandFollowsTheModeFamilyAndThePauseEndsIt) {
   } cases[] = {
       {'P', "DL1ABC", "\x01OPGDL1ABC\x17"},  // 11 bytes
       {'A', "KABC", "\x01OACKABC\x17"},
-      {0, "DL1ABC", ""},
   };
   settings.charDelay = 7;
   for (const auto& c : cases) {
@@ -208,12 +213,29 @@ TEST_F(CallListTest, ConnectCommandFollowsTheModeFamilyAndThePauseEndsIt) {
   }
 }
 
-TEST_F(CallListTest, LongCallIsSentWholeButKeptAsTenCharacters) {
+// Before the first status names the mode family there is no connect command: nothing
+// is sent, no time passes, and no call shows as under way.
+TEST_F(CallListTest, CallWithTheModeFamilyUnknownChangesNothing) {
+  settings.charDelay = 7;
+  linkStatus.partnerCall = "OE3XYZ";
+  operating.lastCalledCall = "G4KLM";
+  const uint64_t start = platform::NowMs();
+  ConnectStation("DL1ABC");
+  EXPECT_TRUE(wire->sent.empty());
+  EXPECT_EQ(platform::NowMs(), start);
+  EXPECT_EQ(linkStatus.partnerCall, "OE3XYZ");
+  EXPECT_EQ(operating.lastCalledCall, "G4KLM");
+  EXPECT_FALSE(linkStatus.sending);
+}
+
+// The partner call is a field of ten characters; the call offered again by F5 is kept
+// whole, so RETURN calls the same station.
+TEST_F(CallListTest, LongCallIsSentWholeAndOfferedAgainWhole) {
   linkStatus.modeFamily = 'P';
   ConnectStation("DL1ABC/MM/3");
   EXPECT_EQ(wire->SentText(), Frame("PGDL1ABC/MM/3"));
   EXPECT_EQ(linkStatus.partnerCall, "DL1ABC/MM/");
-  EXPECT_EQ(operating.lastCalledCall, "DL1ABC/MM/");
+  EXPECT_EQ(operating.lastCalledCall, "DL1ABC/MM/3");
 }
 
 class PartnerCallTest : public CallListTest {

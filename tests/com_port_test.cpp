@@ -185,10 +185,14 @@ TEST_F(ComPortTest, BadIrqOrPortOpensNothing) {
 TEST_F(ComPortTest, SendToAbsentUartReturns) {
   auto absent = std::make_unique<TestWire>();
   absent->present = false;
+  const TestWire* com2 = absent.get();
   platform::AttachWire(2, std::move(absent));
   ComOpen(2, 9600, 8, 'N', 1, 'K');
-  ComSendByte('x');  // LSR reads FFh: THRE looks set, the byte goes nowhere
+  ASSERT_EQ(comPort.portNo, 2);
+  EXPECT_EQ(platform::PortIn(0x2F8 + 5), 0xFF) << "THRE looks set";
+  ComSendByte('x');  // returns: the wait for THRE ends at once
   ComClose();
+  EXPECT_TRUE(com2->sent.empty()) << "no device took the byte";
   EXPECT_TRUE(wire->sent.empty());
 }
 
@@ -288,6 +292,29 @@ TEST_F(ComPortTest, OpenWhileOpenChangesNothing) {
   EXPECT_EQ(wire->line, (platform::LineSettings{9600, 8, 'N', 1}));
   EXPECT_TRUE(wire->sent.empty()) << "no XON: the open did nothing";
   EXPECT_EQ(platform::masterPic.CommandLog().size(), commands);
+}
+
+// Opening another port while one is open changes nothing either: sending, the
+// interrupt and the close still address the open port's UART, vector and masks.
+TEST_F(ComPortTest, OpenOfAnotherPortWhileOpenChangesNothing) {
+  const platform::InterruptHandler com1Vector = platform::GetIntVec(0x0C);
+  const platform::InterruptHandler com2Vector = platform::GetIntVec(0x0B);
+  auto second = std::make_unique<TestWire>();
+  const TestWire* com2 = second.get();
+  platform::AttachWire(2, std::move(second));
+  OpenCom1();
+  ComOpen(2, 9600, 8, 'N', 1, 'K');
+  EXPECT_EQ(comPort.portNo, 1);
+  ComSendByte('x');
+  EXPECT_EQ(wire->SentText(), "x");
+  EXPECT_TRUE(com2->sent.empty());
+  Arrive("y");
+  EXPECT_EQ(ReadAll(), "y");
+  ComClose();
+  EXPECT_EQ(platform::GetIntVec(0x0C), com1Vector);
+  EXPECT_EQ(platform::GetIntVec(0x0B), com2Vector);
+  EXPECT_EQ(platform::masterPic.Imr(), 0xB8);
+  EXPECT_FALSE(wire->dtr || wire->rts);
 }
 
 }  // namespace

@@ -101,6 +101,23 @@ TEST_F(OperatingModesTest, StandbyKeysShowTheOwnCallAndAlertOnlyOnAFamilyChange)
   EXPECT_EQ(RowText(1, 55, 61), "  DABC ");
 }
 
+// A shorter item leaves nothing of the one before it; a call too long for the edge stops
+// short of the corner.
+TEST_F(OperatingModesTest, OwnCallItemReplacesTheWholeItemBeforeIt) {
+  linkStatus.linkState = 'S';
+  settings.myCall = "G4K";
+  settings.mySelcall = "DABC";
+  AmtorStandby();
+  PactorStandby();
+  EXPECT_EQ(RowText(1, 55, 64), " G4K " + std::string(5, '\xCD'));
+  settings.myCall = std::string(40, 'W');
+  const std::string row2 = RowText(2);
+  PactorStandby();
+  EXPECT_EQ(RowText(1, 55, 79), " " + std::string(24, 'W'));
+  EXPECT_EQ(CellAt(80, 1).ch, 0xBB);
+  EXPECT_EQ(RowText(2), row2);
+}
+
 TEST_F(OperatingModesTest, FecStartsAtOnceAndF7AgainEndsIt) {
   linkStatus.linkState = 'S';
   linkStatus.modeFamily = 'A';
@@ -150,6 +167,8 @@ TEST_F(OperatingModesTest, ConnectPromptEntries) {
       {'P', "DK5XY", "on4zz\r", Cmd("PGON4ZZ"), ""},
       {'P', "DK5XY", "a\x1b", "", ""},
       {'P', "DK5XY", ".", "", ""},
+      {'P', "DL1ABC/MM/3", "\r", Cmd("PGDL1ABC/MM/3"), ""},
+      {0, "", "dk5xy\r", "", ""},
       {'A', "", "abc\r", "", "SelCall has no 4 Characters !"},
       {'A', "", "\x1b", "", "SelCall has no 4 Characters !"},
       {'A', "", "dkxy\r", Cmd("ACDKXY"), ""},
@@ -164,10 +183,17 @@ TEST_F(OperatingModesTest, ConnectPromptEntries) {
     TypeKeys(c.keys);
     ConnectPrompt();
     EXPECT_EQ(wire->SentText(), c.sent) << c.keys;
-    EXPECT_NE(RowText(25).find(c.message), std::string::npos) << c.keys;
+    if (*c.message) {
+      EXPECT_NE(RowText(25).find(c.message), std::string::npos) << c.keys;
+    } else {
+      EXPECT_EQ(RowText(25).find("****"), std::string::npos) << c.keys;
+      EXPECT_EQ(Tones(), 0u) << c.keys;
+    }
     EXPECT_EQ(RowText(12), before) << c.keys;
     if (c.sent.empty()) {
       EXPECT_TRUE(operating.lastCalledCall.empty()) << c.keys;
+      EXPECT_TRUE(linkStatus.partnerCall.empty()) << c.keys;
+      EXPECT_EQ(RowText(25).find("TRANS"), std::string::npos) << c.keys;
     }
   }
 }
