@@ -13,6 +13,7 @@
 #include "files/call_list.h"
 #include "files/capture_file.h"
 #include "files/dos_shell.h"
+#include "files/file_transmission.h"
 #include "files/logbook.h"
 #include "link/controller_startup.h"
 #include "link/host_output.h"
@@ -110,6 +111,7 @@ constexpr std::array kHostModeKeys{
     KeyAction{63, ConnectPrompt},    // F5
     KeyAction{64, ToggleListen},     // F6
     KeyAction{65, UnprotoFec},       // F7
+    KeyAction{66, CqCommand},        // F8
     KeyAction{79, ChangeDirection},  // END
     KeyAction{83, ChangeDirection},  // DEL
     KeyAction{104, AltF1Key},        // ALT-F1

@@ -15,6 +15,7 @@
 #include "config/settings.h"
 #include "fake_machine.h"
 #include "link/link_state.h"
+#include "message_watch.h"
 #include "platform/dos/dos_env.h"
 #include "platform/pc/console.h"
 #include "platform/pc/machine.h"
@@ -32,23 +33,6 @@ void LookAtScreenBeforeChild() {
   childTopRow = RowText(1);
 }
 
-// Keeps the last text shown on the message row while the program waits.
-class MessageWatch : public platform::EventSource {
- public:
-  MessageWatch() { platform::AddEventSource(this); }
-  ~MessageWatch() override { platform::RemoveEventSource(this); }
-  std::optional<uint64_t> DueMs() const override { return due_; }
-  void Service(short) override {
-    const std::string row = RowText(25);
-    if (row.find_first_not_of(' ') != std::string::npos) shown = row;
-    due_ = platform::NowMs() + 1;
-  }
-  std::string shown;
-
- private:
-  uint64_t due_ = platform::NowMs();
-};
-
 class DosShellTest : public TerminalTest {
  protected:
   void SetUp() override {
@@ -57,7 +41,8 @@ class DosShellTest : public TerminalTest {
     ASSERT_NE(mkdtemp(name), nullptr);
     dir = name;
     recorder = dir + "/recorder";
-    std::ofstream(recorder) << "#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done > " << dir << "/args\n"
+    std::ofstream(recorder) << "#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done > " << dir
+                            << "/args\n"
                             << "exit ${RECORDER_EXIT:-0}\n";
     chmod(recorder.c_str(), 0755);
     comSpec.emplace("ComSpec", recorder);
@@ -121,7 +106,7 @@ TEST_F(DosShellTest, AShellThatEndsWithAFailedCommandIsANormalReturn) {
   MessageWatch watch;
   DosShell();
   EXPECT_EQ(Tones(), 0u);
-  EXPECT_EQ(watch.shown, "");
+  EXPECT_TRUE(watch.messages.empty());
 }
 
 TEST_F(DosShellTest, AShellThatCannotStartIsToldOnce) {
@@ -129,8 +114,8 @@ TEST_F(DosShellTest, AShellThatCannotStartIsToldOnce) {
   MessageWatch watch;
   const platform::Screen before = platform::VideoCells();
   DosShell();
-  EXPECT_NE(watch.shown.find(" Error: cannot start " + dir + "/nowhere/sh"), std::string::npos)
-      << watch.shown;
+  EXPECT_EQ(watch.messages,
+            std::vector<std::string>{" Error: cannot start " + dir + "/nowhere/sh"});
   EXPECT_EQ(Tones(), 3u);
   EXPECT_TRUE(platform::VideoCells() == before);
 }
@@ -141,6 +126,10 @@ struct EditorCase {
   const char* path;
   const char* arguments;  // what the interpreter is given; "none" when it does not run
 };
+
+void PrintTo(const EditorCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RunEditorTest : public DosShellTest, public ::testing::WithParamInterface<EditorCase> {};
 
@@ -190,8 +179,8 @@ TEST_F(DosShellTest, AnEditorThatCannotStartIsToldOnce) {
   SetEditor(dir + "/no-such-editor");
   MessageWatch watch;
   RunEditor();
-  EXPECT_NE(watch.shown.find(" Error: cannot start " + dir + "/no-such-editor"), std::string::npos)
-      << watch.shown;
+  EXPECT_EQ(watch.messages,
+            std::vector<std::string>{" Error: cannot start " + dir + "/no-such-editor"});
   EXPECT_EQ(Tones(), 3u);
   EXPECT_EQ(RowText(1, 36, 42), "Receive");
 }

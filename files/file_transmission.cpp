@@ -1,0 +1,163 @@
+// The loop reads up to 79 bytes a pass, shows each in the transmit pane and hands the
+// piece to the controller as one whole data frame, escaped like every frame body, so
+// that the controller never takes the text for framing; during the maildrop check the
+// controller is in command mode and gets the bytes alone. The text ends at the file's
+// end or at a Ctrl-Z, the end of a DOS text file, which on the air would turn a PACTOR
+// link over; a 04h, which would end the link, is left out. Line breaks that the
+// transmit pane queues go in before the next byte of the file, so the text on the air
+// breaks where the pane does.
+#include "files/file_transmission.h"
+
+#include "core/keys.h"
+#include "link/alerts.h"
+#include "link/host_output.h"
+#include "link/link_state.h"
+#include "link/operating_modes.h"
+#include "link/receive_path.h"
+#include "platform/dos/dos_files.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/timer.h"
+#include "screen/message_window.h"
+#include "screen/panes.h"
+#include "screen/primitives.h"
+#include "screen/status_line.h"
+
+namespace {
+
+inline constexpr int kChunkSize = 79;
+inline constexpr uint8_t kCtrlZ = 0x1A;
+inline constexpr uint8_t kEot = 0x04;
+inline constexpr unsigned kWordOutPauseMs = 1000;
+
+using Chunk = PString<kChunkSize>;
+
+Text fileName;
+platform::ByteFile sendFile;
+bool ctrlZRead = false;
+
+bool SendFileAtEnd() {
+  return ctrlZRead || platform::Eof(sendFile);
+}
+
+// The controller no longer sends for us: the other station has the transmitter, or,
+// outside the maildrop check, the link is gone (the receive path's link message sets
+// standby, and no status answer comes while the loop runs).
+bool LinkDown() {
+  if (!linkStatus.sending && !hostModeState.dumbTerminal) return true;
+  const LinkState state = linkStatus.linkState;
+  return !hostModeState.maildropCheck && state != 'U' && state != 'K';
+}
+
+// The next byte to send, a queued line break before the file's; false when none is
+// taken (a failed read, the Ctrl-Z that ends the text, a 04h left out).
+bool TakeByte(uint8_t& byte, int& readError) {
+  if (keys.pendingCount > 0) {
+    byte = keys.pendingKeys[keys.pendingCount--];
+    return true;
+  }
+  readError = platform::Read(sendFile, byte);
+  if (readError != 0) return false;
+  if (byte == kCtrlZ) ctrlZRead = true;
+  return byte != kCtrlZ && byte != kEot;
+}
+
+// A failed read is not tried again: the file cannot give that byte.
+Chunk TakeChunk(uint8_t stopKey, int& readError) {
+  Chunk chunk;
+  for (int slot = 0; slot < kChunkSize; ++slot) {
+    if (stopKey == ESC || SendFileAtEnd() || readError != 0) break;
+    uint8_t byte = 0;
+    if (!TakeByte(byte, readError)) continue;
+    chunk += char(byte);
+    TransmitPaneWriteText(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+  }
+  return chunk;
+}
+
+void SendChunk(const Chunk& chunk) {
+  if (hostModeState.maildropCheck) {
+    SendString(chunk);
+  } else {
+    SendString(DataFrame(chunk));
+  }
+}
+
+// One key; an extended key is taken whole and stops nothing. A stop already decided
+// stays.
+uint8_t ReadStopKey(uint8_t stopKey) {
+  if (stopKey == ESC || !platform::KeyPressed()) return stopKey;
+  const uint8_t key = platform::ReadKey();
+  if (key == 0) platform::ReadKey();
+  return key;
+}
+
+void ReportEnd(uint8_t stopKey, int readError) {
+  if (readError != 0) {
+    Alert("P");
+    ShowMessage(" READ ERROR in file: " + fileName + " !", 'y');
+  }
+  if (SendFileAtEnd() && readError == 0) {
+    ShowMessage("End of reading file: " + fileName + " !", 'n');
+  }
+  if (stopKey == ESC) {
+    ShowMessage("Reading is STOPPED ! ( ESC or Link down)", 'y');
+    ClearTransmitPane();
+  }
+}
+
+std::string_view CqFileName(ModeFamily family) {
+  if (family == 'P') return "TELVARA.CQP";
+  if (family == 'A') return "TELVARA.CQA";
+  return {};
+}
+
+}  // namespace
+
+void CqCommand() {
+  const LinkState state = linkStatus.linkState;
+  if (state == 'K' || state == 'C') {
+    ShowMessage("NOT while calling or while connected !", 'y');
+    return;
+  }
+  if (state != 'U') {
+    ShowMessage("Switch to TRANSMIT  first !", 'y');
+    return;
+  }
+  const std::string_view name = CqFileName(linkStatus.modeFamily);
+  if (!name.empty() && OpenTransmitFile(name)) TransmitFile();
+}
+
+bool OpenTransmitFile(std::string_view name) {
+  fileName = name;
+  ctrlZRead = false;
+  platform::Assign(sendFile, fileName);
+  if (platform::ResetReadOnly(sendFile) == 0) return true;
+  const uint8_t column = CursorColumn(), row = CursorRow();
+  HideCursor();
+  ShowMessage(" Error :  File " + fileName + "  NOT FOUND ", 'y');
+  DrawStatusLine();
+  PlaceCursor(column, row);
+  ShowCursor();
+  return false;
+}
+
+void TransmitFile() {
+  keys.pollCounter = 0;
+  ShowMessage("Reading the file: " + fileName + "   To STOP use ESC!!", 'n');
+  uint8_t stopKey = ' ';
+  int readError = 0;
+  operating.wordOut = true;
+  ToggleWordOut();
+  DrawStatusLine();
+  do {
+    if (LinkDown()) stopKey = ESC;
+    SendChunk(TakeChunk(stopKey, readError));
+    stopKey = ReadStopKey(stopKey);
+    if (!hostModeState.maildropCheck && RxDataWaiting()) ReadHostFrames();
+  } while (!SendFileAtEnd() && stopKey != ESC && readError == 0);
+  ReportEnd(stopKey, readError);
+  platform::Close(sendFile);
+  platform::Delay(kWordOutPauseMs);
+  ToggleWordOut();
+  DrawStatusLine();
+}

@@ -1,0 +1,273 @@
+// The sending loop as the controller and the operator meet it: the frames of each
+// chunk with their pacing, the bytes a file may not send, the stops (ESC, the link
+// down, the other station sending, a read error, the end), WORDOUT around the text,
+// and F8's choice of CQ file with its messages.
+#include "files/file_transmission.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "fake_machine.h"
+#include "link/link_state.h"
+#include "link/operating_modes.h"
+#include "message_watch.h"
+#include "platform/pc/machine.h"
+#include "screen/panes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Frame(const std::string& body) {
+  return "\x01" + body + "\x17";
+}
+
+// Cuts a file to nothing at a machine time, as a file that goes away under the reader.
+class Truncation : public platform::EventSource {
+ public:
+  Truncation(std::string path, uint64_t atMs) : path_(std::move(path)), due_(atMs) {
+    platform::AddEventSource(this);
+  }
+  ~Truncation() override { platform::RemoveEventSource(this); }
+  std::optional<uint64_t> DueMs() const override { return due_; }
+  void Service(short) override {
+    fs::resize_file(path_, 0);
+    due_.reset();
+  }
+
+ private:
+  std::string path_;
+  std::optional<uint64_t> due_;
+};
+
+class FileTransmissionTest : public TerminalTest {
+ protected:
+  void SetUp() override {
+    TerminalTest::SetUp();
+    char name[] = "/tmp/telvara-send-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+    oldDir = fs::current_path();
+    fs::current_path(dir);
+    linkStatus.linkState = 'U';
+    linkStatus.modeFamily = 'P';
+    linkStatus.sending = true;
+  }
+  void TearDown() override {
+    fs::current_path(oldDir);
+    fs::remove_all(dir);
+    TerminalTest::TearDown();
+  }
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+  }
+  // Opens and sends a file; the wire then holds what the controller received.
+  void Send(const std::string& name) {
+    ASSERT_TRUE(OpenTransmitFile(name));
+    TransmitFile();
+  }
+  // What went out between the WORDOUT-off and WORDOUT-on frames.
+  std::string Text() const {
+    const std::string sent = wire->SentText();
+    const size_t start = sent.find(Frame("OWON"));
+    const size_t end = sent.rfind(Frame("OWOY"));
+    if (start == std::string::npos || end == std::string::npos) return "no WORDOUT frames";
+    return sent.substr(start + 6, end - start - 6);
+  }
+  // Machine time at which the nth byte (0-based) of the sent text went out.
+  uint64_t TimeOfTextByte(size_t n) const {
+    return wire->sent[wire->SentText().find(Frame("OWON")) + 6 + n].atMs;
+  }
+
+  std::string dir;
+  fs::path oldDir;
+};
+
+TEST_F(FileTransmissionTest, AHundredBytesGoAsTwoWholeDataFramesOf79And21) {
+  const std::string text(100, 'x');
+  Put("HUNDRED.TXT", text);
+  MessageWatch watch;
+  Send("HUNDRED.TXT");
+  EXPECT_EQ(Text(), Frame(" " + text.substr(0, 79)) + Frame(" " + text.substr(79)));
+  EXPECT_EQ(watch.messages,
+            (std::vector<std::string>{"Reading the file: HUNDRED.TXT   To STOP use ESC!!",
+                                      "End of reading file: HUNDRED.TXT !"}));
+  EXPECT_EQ(Tones(), 0u);
+  EXPECT_TRUE(operating.wordOut);
+  EXPECT_EQ(RowText(19, 2, 79), std::string(78, 'x'));  // the pane shows what is sent
+  EXPECT_EQ(RowText(20, 2, 23), std::string(22, 'x'));
+}
+
+TEST_F(FileTransmissionTest, EachByteCostsTwoCharDelaysACrALineDelayAndAnLfOneCharDelay) {
+  Put("PACE.TXT", "AB\r\nC");
+  Send("PACE.TXT");
+  ASSERT_EQ(Text(), Frame(" AB\rC"));                     // the LF is not sent
+  EXPECT_EQ(TimeOfTextByte(1) - TimeOfTextByte(0), 20u);  // SOH, space
+  EXPECT_EQ(TimeOfTextByte(3) - TimeOfTextByte(2), 20u);  // A, B
+  EXPECT_EQ(TimeOfTextByte(4) - TimeOfTextByte(3), 20u);  // B, CR
+  EXPECT_EQ(TimeOfTextByte(5) - TimeOfTextByte(4), 45u);  // CR, (LF), C
+  EXPECT_EQ(TimeOfTextByte(6) - TimeOfTextByte(5), 20u);  // C, ETB
+  const size_t woy = wire->SentText().rfind(Frame("OWOY"));
+  EXPECT_GE(wire->sent[woy].atMs - TimeOfTextByte(6), 1000u + 20u);  // the pause before WOY
+}
+
+TEST_F(FileTransmissionTest, FramingBytesAreEscapedA04hIsLeftOutAndCtrlZEndsTheText) {
+  Put("CTRL.TXT", "a\001b\020c\027d\004e\032f");
+  MessageWatch watch;
+  Send("CTRL.TXT");
+  EXPECT_EQ(Text(), Frame(" a\020\001b\020\020c\020\027de"));
+  EXPECT_EQ(watch.messages.back(), "End of reading file: CTRL.TXT !");
+}
+
+TEST_F(FileTransmissionTest, DuringTheMaildropCheckTheChunkGoesOutBare) {
+  linkStatus.linkState = 'S';
+  hostModeState.maildropCheck = true;
+  hostModeState.dumbTerminal = true;
+  Put("MAIL.TXT", std::string(80, 'm'));
+  Send("MAIL.TXT");
+  EXPECT_EQ(Text(), std::string(80, 'm'));
+}
+
+TEST_F(FileTransmissionTest, AnEmptyFileSendsOneEmptyFrameAndEnds) {
+  Put("EMPTY.TXT", "");
+  MessageWatch watch;
+  Send("EMPTY.TXT");
+  EXPECT_EQ(Text(), Frame(" "));
+  EXPECT_EQ(watch.messages.back(), "End of reading file: EMPTY.TXT !");
+}
+
+TEST_F(FileTransmissionTest, AReadOnlyFileIsSent) {
+  Put("RO.TXT", "ro");
+  chmod((dir + "/RO.TXT").c_str(), 0444);
+  Send("RO.TXT");
+  EXPECT_EQ(Text(), Frame(" ro"));
+}
+
+TEST_F(FileTransmissionTest, TheTransmitPanesLineBreakGoesIntoTheText) {
+  // The space lands in column 67, past the wrap column: the pane breaks the line and
+  // queues LF and CR, which go out before the next byte of the file.
+  Put("WRAP.TXT", std::string(65, 'w') + " yz");
+  Send("WRAP.TXT");
+  EXPECT_EQ(Text(), Frame(" " + std::string(65, 'w') + " \ryz"));
+  EXPECT_EQ(RowText(20, 2, 3), "yz");
+}
+
+TEST_F(FileTransmissionTest, AMissingFileIsNotFound) {
+  MessageWatch watch;
+  EXPECT_FALSE(OpenTransmitFile("NOSUCH.TXT"));
+  EXPECT_EQ(watch.messages, std::vector<std::string>{" Error :  File NOSUCH.TXT  NOT FOUND "});
+  EXPECT_EQ(Tones(), 3u);
+  EXPECT_EQ(wire->SentText(), "");
+}
+
+// How a sending of 300 bytes (four chunks) ends when something happens during its
+// first chunk, which goes out from 1020 ms to about 2660 ms.
+struct StopCase {
+  const char* name;
+  std::string controllerSays;  // delivered at 1500 ms
+  std::vector<uint8_t> keys;   // typed at 1500 ms; 0 starts an extended key
+  size_t chunksSent;           // whole chunks of file text that went out
+  bool stopped;                // the stop message and the cleared pane
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StopTest : public FileTransmissionTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopTest, TheLoopEndsAfterTheCurrentChunk) {
+  const StopCase& c = GetParam();
+  Put("STOP.TXT", std::string(300, 's'));
+  wire->Deliver(c.controllerSays, 1500);
+  TypeKeysAt(1500, std::string(c.keys.begin(), c.keys.end()));
+  MessageWatch watch;
+  Send("STOP.TXT");
+  const std::string text = Text();
+  EXPECT_EQ(text.substr(0, c.chunksSent * 82), [&] {
+    std::string frames;
+    for (size_t i = 0; i < c.chunksSent; ++i) frames += Frame(" " + std::string(79, 's'));
+    return frames;
+  }());
+  const std::string stop = "Reading is STOPPED ! ( ESC or Link down)";
+  EXPECT_EQ(watch.messages.back() == stop, c.stopped);
+  if (c.stopped) {
+    EXPECT_NE(wire->SentText().find(Frame("OTC")), std::string::npos);
+    EXPECT_EQ(RowText(19, 2, 10), std::string(9, ' '));
+    EXPECT_EQ(text.find(std::string(80, 's')), std::string::npos);
+  } else {
+    EXPECT_EQ(watch.messages.back(), "End of reading file: STOP.TXT !");
+  }
+  EXPECT_TRUE(operating.wordOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StopTest,
+    ::testing::Values(StopCase{"Esc", "", {0x1B}, 1, true},
+                      StopCase{"KeysBeforeEscDelayIt", "", {'a', 0x1B}, 2, true},
+                      // ALT-] has the scan code 27, ESC's byte: an extended key is one key.
+                      StopCase{"ExtendedKeyIsNoEsc", "", {0, 27}, 3, false},
+                      StopCase{"LinkDown", Frame("P*** DISCONNECTED: DK5XY\r"), {}, 1, true},
+                      StopCase{"OtherStationSends", Frame("OOPPG2R"), {}, 1, true},
+                      StopCase{"StatusStillSending", Frame("OOPPD4S"), {}, 3, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileTransmissionTest, AReadErrorStopsAfterTheBytesReadBeforeIt) {
+  // The first read takes 512 bytes ahead; the file is cut before the reader needs more.
+  Put("CUT.TXT", std::string(600, 'c'));
+  Truncation cut(dir + "/CUT.TXT", 1500);
+  MessageWatch watch;
+  Send("CUT.TXT");
+  std::string frames;
+  for (int i = 0; i < 6; ++i) frames += Frame(" " + std::string(79, 'c'));
+  EXPECT_EQ(Text(), frames + Frame(" " + std::string(512 - 6 * 79, 'c')));
+  EXPECT_EQ(watch.messages.back(), " READ ERROR in file: CUT.TXT !");
+  EXPECT_EQ(Tones(), 1u + 3u);  // the alert "P", then the error tones
+}
+
+struct CqCase {
+  const char* name;
+  LinkState state;
+  ModeFamily family;
+  const char* message;  // the last message shown, empty for none
+  const char* text;     // the data frames sent
+};
+
+void PrintTo(const CqCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CqTest : public FileTransmissionTest, public ::testing::WithParamInterface<CqCase> {};
+
+TEST_P(CqTest, F8SendsTheCqTextOfTheModeFamilyInUnprotoOnly) {
+  const CqCase& c = GetParam();
+  Put("telvara.cqa", "CQ CQ de DK5XY");
+  linkStatus.linkState = c.state;
+  linkStatus.modeFamily = c.family;
+  MessageWatch watch;
+  CqCommand();
+  EXPECT_EQ(watch.messages.empty() ? "" : watch.messages.back(), std::string(c.message));
+  EXPECT_EQ(wire->SentText().find("\x01 ") == std::string::npos ? "" : Text(), std::string(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cq, CqTest,
+    ::testing::Values(
+        CqCase{"Connected", 'K', 'A', "NOT while calling or while connected !", ""},
+        CqCase{"Calling", 'C', 'A', "NOT while calling or while connected !", ""},
+        CqCase{"Standby", 'S', 'A', "Switch to TRANSMIT  first !", ""},
+        CqCase{"Listen", 'L', 'A', "Switch to TRANSMIT  first !", ""},
+        CqCase{"PactorWithoutItsFile", 'U', 'P', " Error :  File TELVARA.CQP  NOT FOUND ", ""},
+        CqCase{"Amtor", 'U', 'A', "End of reading file: TELVARA.CQA !", "\x01 CQ CQ de DK5XY\x17"},
+        CqCase{"NoModeFamilyYet", 'U', 0, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
