@@ -14,9 +14,17 @@ void PushPendingKey(uint8_t ch) {
   keys.pendingKeys[keys.pendingCount] = ch;
 }
 
+KeyCode ReadWholeKey() {
+  KeyCode key;
+  key.ch = platform::ReadKey();
+  if (key.ch == 0) key.scan = platform::ReadKey();
+  return key;
+}
+
 void ReadKeyCode() {
-  keys.keyChar = platform::ReadKey();
-  keys.keyScan = keys.keyChar == 0 ? platform::ReadKey() : 0;
+  const KeyCode key = ReadWholeKey();
+  keys.keyChar = key.ch;
+  keys.keyScan = key.scan;
   if (keys.keyChar == CR) {
     keys.pendingCount = 1;
     keys.pendingKeys[1] = LF;

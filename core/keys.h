@@ -17,6 +17,15 @@ struct KeyState {
 };
 extern KeyState keys;
 
+// One key from the keyboard: an extended key is one key, its 0 byte and scan code
+// taken together, so that no scan code is ever mistaken for a typed character.
+struct KeyCode {
+  uint8_t ch = 0;    // 0 for an extended key
+  uint8_t scan = 0;  // the extended key's scan code; 0 for an ordinary key
+  bool operator==(const KeyCode&) const = default;
+};
+KeyCode ReadWholeKey();
+
 // Pushes a key onto the pending stack; a push onto a full stack is dropped.
 void PushPendingKey(uint8_t ch);
 void ReadKeyCode();

@@ -5,8 +5,9 @@
 #include "core/program_end.h"
 
 #include "core/startup.h"
-#include "files/logbook.h"
 #include "files/capture_file.h"
+#include "files/file_viewer.h"
+#include "files/logbook.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
 #include "platform/dos/exit.h"
@@ -49,6 +50,7 @@ void ExitHandler() {
   if (platform::errorAddr.empty()) return;
   if (ComIsOpen()) ComClose();
   ReleaseCaptureFile();
+  if (viewer.viewerOpen) CloseViewer();
   RestoreStartupScreen();
 }
 

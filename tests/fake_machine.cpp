@@ -10,9 +10,10 @@
 #include "config/settings.h"
 #include "core/keys.h"
 #include "files/call_list.h"
-#include "files/logbook.h"
 #include "files/capture_file.h"
 #include "files/file_name_box.h"
+#include "files/file_viewer.h"
+#include "files/logbook.h"
 #include "link/link_state.h"
 #include "link/operating_modes.h"
 #include "link/receive_path.h"
@@ -86,6 +87,8 @@ void ResetMachine() {
   ResetCapture();
   fileNameBox = FileNameBoxState{};
   ResetScrollback();
+  platform::Close(viewer.viewerFile);
+  viewer = ViewerState{};
   platform::ResetDosMemory();
 }
 
