@@ -1,7 +1,8 @@
 // The controller is told to leave host mode while the port is still open; the port
 // is closed (vector and interrupt masks back) before the screen is reset. An open
 // logbook entry is completed with the time of the end on every way out, the exit
-// handler's included (a signal, a hang-up, a failure).
+// handler's included (a signal, a hang-up, a failure). A terminating signal takes the
+// same leave of the controller as ALT-X does.
 #include "core/program_end.h"
 
 #include "core/startup.h"
@@ -24,11 +25,9 @@ void RestoreStartupScreen() {
   platform::ClrScr();
 }
 
-}  // namespace
-
-void EndProgram() {
+// What the controller is told before the port closes.
+void SendLeavingFrames() {
   if (hostModeState.maildropCheck) SendString("B\r");
-  FreeScrollback();
   if (!hostModeState.dumbTerminal) {
     SendString(CommandFrame("GG"));
     if (!linkStatus.maildropOn) SendString(CommandFrame("PA"));
@@ -37,6 +36,13 @@ void EndProgram() {
   } else if (!linkStatus.maildropOn) {
     SendString("PA \r");
   }
+}
+
+}  // namespace
+
+void EndProgram() {
+  SendLeavingFrames();
+  FreeScrollback();
   CloseCaptureFile();
   CompleteLogEntryAtEnd();
   ComClose();
@@ -48,6 +54,9 @@ void ExitHandler() {
   platform::exitProc = previousExitProc;
   CompleteLogEntryAtEnd();
   if (platform::errorAddr.empty()) return;
+  // A terminating signal finds the program whole: a controller left in host mode
+  // would not answer the next start's command lines.
+  if (platform::endSignal != 0 && ComIsOpen() && hostModeState.hostMode) SendLeavingFrames();
   if (ComIsOpen()) ComClose();
   ReleaseCaptureFile();
   if (viewer.viewerOpen) CloseViewer();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "config/settings.h"
@@ -12,6 +13,7 @@
 #include "fake_machine.h"
 #include "link/link_state.h"
 #include "platform/dos/exit.h"
+#include "platform/pc/timer.h"
 #include "serial/com_port.h"
 
 namespace {
@@ -34,6 +36,18 @@ class ProgramEndTest : public FakeMachineTest {
     ComOpen(1, 9600, 8, 'n', 1, 'K');
     wire->sent.clear();
     endWire = wire;
+  }
+  // A terminating signal while the program waits in the main loop.
+  static void EndBySignal(int sig) {
+    static int signalToRaise;
+    signalToRaise = sig;
+    InstallExitHandler();
+    platform::AddPlatformCleanup(ReportSentBytes);
+    platform::RunProgram([] {
+      raise(signalToRaise);
+      platform::Delay(1);
+      return 0;
+    });
   }
   void EndWithY() {
     platform::AddPlatformCleanup(ReportSentBytes);
@@ -64,6 +78,16 @@ TEST_F(ProgramEndTest, MaildropCheckEndsWithBThenPa) {
   hostModeState.dumbTerminal = true;
   hostModeState.maildropCheck = true;
   EXPECT_EXIT(EndWithY(), ::testing::ExitedWithCode(0), "SENT\\[B<13>PA <13>\\]");
+}
+
+TEST_F(ProgramEndTest, ATerminatingSignalInHostModeTakesTheControllerOutOfIt) {
+  hostModeState.hostMode = true;
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    EXPECT_EXIT(EndBySignal(sig), ::testing::ExitedWithCode(128 + sig),
+                "SENT\\[<1>OGG<23><1>OPA<23><1>OGG<23><1>OHON<23>\\]");
+  }
+  hostModeState.hostMode = false;  // still at start, or in the dumb terminal
+  EXPECT_EXIT(EndBySignal(SIGTERM), ::testing::ExitedWithCode(128 + SIGTERM), "SENT\\[\\]");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ namespace platform {
 ExitProc exitProc = nullptr;
 int exitCode = 0;
 std::string errorAddr;
+int endSignal = 0;
 
 namespace {
 
@@ -224,6 +225,7 @@ void CheckSignals() {
   const int sig = pendingSignal;
   if (sig == 0 || haltDepth > 0 || fatalDepth > 0) return;
   pendingSignal = 0;
+  endSignal = sig;
   RunError(128 + sig, std::string("signal ") + NameOf(sig));
 }
 

@@ -16,6 +16,9 @@ extern ExitProc exitProc;
 extern int exitCode;
 // Set for a run-time failure (the failure's description); empty on a normal end.
 extern std::string errorAddr;
+// The terminating signal (SIGTERM, SIGHUP, ...) that ends the program; 0 otherwise.
+// Such an end is reported as a failure, but the program is whole and may still talk.
+extern int endSignal;
 
 // Ends the program: runs the exit chain and the platform's clean-up, then exits.
 [[noreturn]] void Halt(int code);
