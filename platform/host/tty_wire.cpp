@@ -1,6 +1,6 @@
 // The Linux tty behind a UART. Every system call goes through RetryOnInterrupt; a
-// failure to open becomes one short notice for the operator, except a device that is
-// simply not there, which is quietly absent.
+// failure to open becomes one short notice for the operator. A terminal that is some
+// process's controlling terminal, or this program's own, is never opened.
 #include "platform/host/tty_wire.h"
 
 #include <fcntl.h>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/dos/exit.h"
+#include "platform/host/controlling_tty.h"
 #include "platform/host/sys_call.h"
 #include "platform/host/termios2.h"
 
@@ -84,7 +85,7 @@ std::string RefusalText(const std::string& label, const std::string& device, int
     case ENODEV:
     case ENXIO:
     case EIO:
-      return {};  // no such device: the port is simply absent
+      return port + ": no such device";
     case EBUSY:
     case EWOULDBLOCK:
       return port + " is in exclusive use by another program";
@@ -144,6 +145,7 @@ bool TtyWire::Open() {
   char resolved[PATH_MAX];
   if (!realpath(path_.c_str(), resolved)) return Refuse(-1, errno);
   device_ = resolved;
+  if (InUseAsTerminal()) return false;
   const std::string name = device_.substr(device_.rfind('/') + 1);
   if (lock_.Take(lockDir_, name) == UucpLock::Result::kHeldByOther) {
     notice_ = label_ + ": " + device_ + " is locked by process " + std::to_string(lock_.OwnerPid());
@@ -160,6 +162,19 @@ bool TtyWire::Open() {
   if (!ApplyLine()) return Refuse(std::exchange(fd_, -1), errno);
   NoteOpen(this);
   return true;
+}
+
+bool TtyWire::InUseAsTerminal() {
+  struct stat st {};
+  if (stat(device_.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const TerminalOwner owner = ControllingOwner(st.st_rdev);
+  if (owner.ownTerminal) {
+    notice_ = label_ + ": " + device_ + " is this program's own terminal";
+  } else if (owner.process != 0) {
+    notice_ =
+        label_ + ": " + device_ + " is the terminal of process " + std::to_string(owner.process);
+  }
+  return !notice_.empty();
 }
 
 bool TtyWire::Refuse(int fd, int error) {

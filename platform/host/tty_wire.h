@@ -4,6 +4,8 @@
 // the line is raw, at the rate and framing the UART is programmed with. Closing, on
 // every way out of the program, drains the output and puts the termios back. A device
 // that hangs up (an adapter pulled out) is closed at once and the UART reads absent.
+// A terminal in use (some process's controlling terminal, or this program's own) is
+// never opened: it reads as absent, with a notice that says why.
 // Received characters reach the UART at the line's own pace (line_pace.h); what the
 // host delivered ahead of it waits here, and past kReceiveLimit in the kernel.
 #pragma once
@@ -47,6 +49,7 @@ class TtyWire : public Wire {
   void Service(short revents) override;
 
  private:
+  bool InUseAsTerminal();
   bool Refuse(int fd, int error);
   bool ApplyLine();
   void Hangup();
