@@ -14,6 +14,7 @@
 #include "files/capture_file.h"
 #include "files/dos_shell.h"
 #include "files/file_transmission.h"
+#include "files/file_viewer.h"
 #include "files/logbook.h"
 #include "link/controller_startup.h"
 #include "link/host_output.h"
@@ -77,6 +78,10 @@ void AltFKey() {
   }
 }
 
+void AltVKey() {
+  FileViewer(kViewAsk);
+}
+
 void AltWKey() {
   ToggleWordOut();
   DrawStatusLine();
@@ -106,6 +111,7 @@ constexpr std::array kHostModeKeys{
     KeyAction{30, RunEditor},        // ALT-A
     KeyAction{33, AltFKey},          // ALT-F
     KeyAction{37, EditPartnerCall},  // ALT-K
+    KeyAction{47, AltVKey},          // ALT-V
     KeyAction{60, PactorStandby},    // F2
     KeyAction{61, AmtorStandby},     // F3
     KeyAction{63, ConnectPrompt},    // F5

@@ -6,6 +6,8 @@
 #include "files/file_viewer.h"
 
 #include "config/settings.h"
+#include "files/capture_file.h"
+#include "files/file_name_box.h"
 #include "link/host_output.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
@@ -284,10 +286,22 @@ void ViewerKeyLoop(bool searchable) {
   } while (!Leaving());
 }
 
+// ALT-V's name; false when none was given. The box goes as soon as the name is read,
+// so that the screen the viewer saves and gives back is the one from before ALT-V.
+bool AskViewerName() {
+  CloseCaptureFile();
+  FileNameBox("     VIEW-File or RETURN for None:", "     >");
+  if (fileNameBox.fileName.empty()) return false;
+  viewer.viewerName = fileNameBox.fileName;
+  CloseFileNameBox();
+  return true;
+}
+
 }  // namespace
 
 void FileViewer(int mode) {
   const CursorPlace start = HereNow();
+  if (mode == kViewAsk && !AskViewerName()) return;
   if (mode == kViewLogbook) viewer.viewerName = kLogbookFile;
   viewer.viewerAtEnd = false;
   platform::Assign(viewer.viewerFile, viewer.viewerName);

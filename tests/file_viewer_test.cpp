@@ -197,6 +197,32 @@ TEST_F(FileViewerTest, AFileThatDoesNotOpenIsReportedAndNothingElseChanges) {
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(RowText(row), BeforeText(row)) << row;
 }
 
+// The name box is gone as soon as the name is read: the viewer's page shows where the
+// box stood, and the screen given back at the end has no box in it.
+TEST_F(FileViewerTest, AltVAsksForTheNameOfAFileInAnyCase) {
+  PutFile("notes.txt", Lines(30));
+  ScriptedOperator op({"notes.txt\r", kEsc});
+  steps = 2;
+  View("", op, kViewAsk);
+  EXPECT_EQ(Trimmed(op.SeenText(0, 11, 2, 79)), "     VIEW-File or RETURN for None:");
+  EXPECT_EQ(Trimmed(op.SeenText(0, 13, 2, 79)), "     >");
+  for (int row = 10; row <= 14; ++row) EXPECT_EQ(Row(op, 1, row), Numbered(row - 2)) << row;
+  EXPECT_EQ(op.SeenCell(1, 1, 10), before[9 * 80]);
+  EXPECT_EQ(Row(op, 1, 23), Numbered(21));
+  ExpectScreenAsBefore();
+}
+
+TEST_F(FileViewerTest, AltVWithoutANameOrWithAMissingFileLeavesNoBox) {
+  for (const char* typed : {"\r", "\x1b", "nofile\r"}) {
+    ScriptedOperator op({typed});
+    steps = 1;
+    View("", op, kViewAsk);
+    for (int row = 1; row <= 24; ++row) EXPECT_EQ(RowText(row), BeforeText(row)) << row;
+  }
+  EXPECT_NE(RowText(25).find("Error :  File: NOFILE NOT FOUND !!"), std::string::npos);
+  EXPECT_EQ(Tones(), 3u);
+}
+
 // Q, P, G, "!" and Ctrl-R have the byte values of the scan codes of PgDn, Down, Home,
 // ALT-F and ALT-E; typed, they are ordinary keys and do nothing.
 TEST_F(FileViewerTest, OrdinaryKeysWithTheBytesOfScanCodesDoNothing) {
