@@ -4,16 +4,20 @@
 #include "platform/dos/dos_files.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/dos/exit.h"
 
 namespace {
 
@@ -260,7 +264,7 @@ TEST_F(DosFilesTest, ByteFilesReadAndWriteAtTheirPosition) {
   EXPECT_EQ(Close(f), 0);
 }
 
-TEST_F(DosFilesTest, ByteFilesOpenedForReadingOnlyTakeReadOnlyFilesAndFifos) {
+TEST_F(DosFilesTest, ByteFilesOpenedForReadingOnlyTakeReadOnlyFiles) {
   Put("readonly.txt", "ab");
   chmod((dir + "/readonly.txt").c_str(), 0444);
   ByteFile f;
@@ -272,15 +276,68 @@ TEST_F(DosFilesTest, ByteFilesOpenedForReadingOnlyTakeReadOnlyFilesAndFifos) {
   EXPECT_EQ(Write(f, 'X'), kFileNotOpenForOutput);
   EXPECT_EQ(Close(f), 0);
   EXPECT_EQ(Get("readonly.txt"), "ab");
-
-  // No writer: the open must not wait for one.
-  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
-  Assign(f, Dos("PIPE"));
-  ASSERT_EQ(ResetReadOnly(f), 0);
-  EXPECT_TRUE(Eof(f));
-  EXPECT_EQ(Close(f), 0);
   Assign(f, Dos("MISSING"));
   EXPECT_EQ(ResetReadOnly(f), kFileNotFound);
+}
+
+// A FIFO, a device and a terminal named where a file should be: nothing waits in the
+// open, nothing reads for ever, and nothing writes into a terminal.
+TEST_F(DosFilesTest, FilesThatAreNotFilesAreRefusedAtOnce) {
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir + "/zero");
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  fs::create_symlink(ttyname(slave), dir + "/tty");
+  struct Case {
+    const char* name;
+    int textRead, byteRead, textWrite, byteReadWrite;
+  };
+  const Case cases[] = {
+      {"FIFO", kFileNotFound, kFileNotFound, kFileNotFound, kFileNotFound},
+      {"ZERO", kFileNotFound, kFileNotFound, 0, 0},
+      {"TTY", kFileNotFound, kFileNotFound, kAccessDenied, kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextFile t;
+    Assign(t, Dos(c.name));
+    EXPECT_EQ(Reset(t), c.textRead);
+    Close(t);
+    EXPECT_EQ(Rewrite(t), c.textWrite);
+    Close(t);
+    ByteFile b;
+    Assign(b, Dos(c.name));
+    EXPECT_EQ(ResetReadOnly(b), c.byteRead);
+    Close(b);
+    EXPECT_EQ(Reset(b), c.byteReadWrite);
+    EXPECT_TRUE(Eof(b)) << "a device has no bytes to read";
+    Close(b);
+  }
+  for (const char* made : {"/fifo", "/zero", "/tty"}) fs::remove(dir + made);
+  close(master);
+  close(slave);
+}
+
+// A loop that reads a long file in a program asked to end ends at its next buffer.
+TEST(DosFilesSignalTest, AReadLoopEndsWithTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  char name[] = "/tmp/telvara-long-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, off_t(1) << 30), 0);  // 1 GB, sparse
+  close(fd);
+  static std::string longFile;
+  longFile = name;
+  EXPECT_EXIT(platform::RunProgram([] {
+                raise(SIGTERM);
+                TextFile t;
+                Assign(t, longFile);
+                Reset(t);
+                for (Text line; !Eof(t);) ReadLn(t, line);
+                return 0;
+              }),
+              ::testing::ExitedWithCode(128 + SIGTERM), "signal SIGTERM");
+  unlink(name);
 }
 
 TEST_F(DosFilesTest, AFullDiskIsAWriteError) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos/dos_path.h"
+#include "platform/dos/exit.h"
 #include "platform/host/sys_call.h"
 
 namespace platform {
@@ -21,30 +22,42 @@ inline constexpr char kCtrlZ = 26;
 inline constexpr off_t kCtrlZSearch = 128;    // the last record of a DOS text file
 inline constexpr mode_t kNewFileMode = 0666;  // less the umask
 
-// The read-only attribute: a regular file that nobody may write. Directories are never
-// files to open.
-int WriteRefusal(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return 0;  // the open reports what is missing
+// Which kinds of file open. Reading takes regular files only: a FIFO would wait for a
+// writer and a device such as /dev/zero never ends. Writing also takes a character
+// device that is not a terminal (/dev/null, /dev/full): received bytes must never reach
+// a terminal as they came. Directories are never files to open.
+int KindRefusal(const struct stat& st, bool reading) {
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
-  return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0 ? kAccessDenied : 0;
+  if (S_ISREG(st.st_mode) || (!reading && S_ISCHR(st.st_mode))) return 0;
+  return kFileNotFound;
 }
 
-// Opens the host path of name; the result code, with fd set on success.
+// The read-only attribute: a regular file that nobody may write.
+int OpenRefusal(const std::string& path, bool reading, bool forWriting) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return 0;  // the open reports what is missing
+  if (int refusal = KindRefusal(st, reading)) return refusal;
+  return forWriting && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0 ? kAccessDenied : 0;
+}
+
+// Opens the host path of name; the result code, with fd set on success. The open never
+// waits (O_NONBLOCK) and the kind is checked again on the descriptor, for a name that
+// changed in between.
 int OpenHost(std::string_view name, int flags, bool forWriting, int& fd) {
   const std::string path = HostPath(name);
-  if (forWriting) {
-    if (int refusal = WriteRefusal(path)) return refusal;
-  }
-  fd = RetryOnInterrupt([&] { return open(path.c_str(), flags | O_CLOEXEC, kNewFileMode); });
+  const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+  if (int refusal = OpenRefusal(path, reading, forWriting)) return refusal;
+  fd = RetryOnInterrupt(
+      [&] { return open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, kNewFileMode); });
   if (fd < 0) return OpenFailureCode(errno, path);
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  int refusal = fstat(fd, &st) == 0 ? KindRefusal(st, reading) : kAccessDenied;
+  if (refusal == 0 && isatty(fd)) refusal = kAccessDenied;
+  if (refusal != 0) {
     close(fd);
     fd = -1;
-    return kAccessDenied;
   }
-  return 0;
+  return refusal;
 }
 
 int WriteAll(int fd, const char* data, size_t size) {
@@ -75,6 +88,7 @@ int OpenText(TextFile& f, int flags, TextFileMode mode) {
 
 int FillText(TextFile& f) {
   if (f.bufferPos < f.bufferLen) return 0;
+  CheckSignals();  // a loop reading a long file ends with the program
   const ssize_t n = RetryOnInterrupt([&] { return read(f.fd, f.buffer.data(), f.buffer.size()); });
   if (n < 0) return kDiskReadError;
   f.bufferPos = 0;
@@ -197,10 +211,8 @@ int Reset(ByteFile& f) {
   return OpenBytes(f, O_RDWR);
 }
 
-// A FIFO opened for reading alone would wait for a writer; without blocking it opens at
-// once and, like every file that is not a regular one, has no bytes to read.
 int ResetReadOnly(ByteFile& f) {
-  return OpenBytes(f, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  return OpenBytes(f, O_RDONLY);
 }
 
 int Rewrite(ByteFile& f) {
@@ -211,6 +223,7 @@ int Read(ByteFile& f, uint8_t& byte) {
   if (f.fd < 0) return kFileNotOpen;
   if (f.pos >= f.size) return kDiskReadError;
   if (!Buffered(f, f.pos)) {
+    CheckSignals();
     const ssize_t n = RetryOnInterrupt(
         [&] { return pread(f.fd, f.buffer.data(), f.buffer.size(), off_t(f.pos)); });
     if (n <= 0) return kDiskReadError;
