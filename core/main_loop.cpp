@@ -29,6 +29,7 @@
 #include "screen/primitives.h"
 #include "screen/status_line.h"
 #include "scrollback/scrollback_store.h"
+#include "scrollback/scrollback_viewer.h"
 
 namespace {
 
@@ -104,25 +105,26 @@ constexpr std::array kEveryModeKeys{
 
 // Keys active only while the dumb terminal is off.
 constexpr std::array kHostModeKeys{
-    KeyAction{17, AltWKey},          // ALT-W
-    KeyAction{21, AltYKey},          // ALT-Y
-    KeyAction{23, AskLogInfo},       // ALT-I
-    KeyAction{24, DosShell},         // ALT-O
-    KeyAction{30, RunEditor},        // ALT-A
-    KeyAction{33, AltFKey},          // ALT-F
-    KeyAction{37, EditPartnerCall},  // ALT-K
-    KeyAction{47, AltVKey},          // ALT-V
-    KeyAction{60, PactorStandby},    // F2
-    KeyAction{61, AmtorStandby},     // F3
-    KeyAction{63, ConnectPrompt},    // F5
-    KeyAction{64, ToggleListen},     // F6
-    KeyAction{65, UnprotoFec},       // F7
-    KeyAction{66, CqCommand},        // F8
-    KeyAction{79, ChangeDirection},  // END
-    KeyAction{83, ChangeDirection},  // DEL
-    KeyAction{104, AltF1Key},        // ALT-F1
-    KeyAction{108, CallFromList},    // ALT-F5
-    KeyAction{117, SendCallIdent},   // CTRL-END
+    KeyAction{17, AltWKey},           // ALT-W
+    KeyAction{21, AltYKey},           // ALT-Y
+    KeyAction{23, AskLogInfo},        // ALT-I
+    KeyAction{24, DosShell},          // ALT-O
+    KeyAction{30, RunEditor},         // ALT-A
+    KeyAction{33, AltFKey},           // ALT-F
+    KeyAction{37, EditPartnerCall},   // ALT-K
+    KeyAction{47, AltVKey},           // ALT-V
+    KeyAction{48, ScrollbackViewer},  // ALT-B
+    KeyAction{60, PactorStandby},     // F2
+    KeyAction{61, AmtorStandby},      // F3
+    KeyAction{63, ConnectPrompt},     // F5
+    KeyAction{64, ToggleListen},      // F6
+    KeyAction{65, UnprotoFec},        // F7
+    KeyAction{66, CqCommand},         // F8
+    KeyAction{79, ChangeDirection},   // END
+    KeyAction{83, ChangeDirection},   // DEL
+    KeyAction{104, AltF1Key},         // ALT-F1
+    KeyAction{108, CallFromList},     // ALT-F5
+    KeyAction{117, SendCallIdent},    // CTRL-END
 };
 
 template <size_t N>

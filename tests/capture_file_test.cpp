@@ -53,10 +53,7 @@ class CaptureFileTest : public TerminalTest {
     OpenCaptureFile();
   }
   void Receive(std::string_view text) {
-    wire->DeliverNow(
-        "\x01"
-        "0" +
-        std::string(text) + "\x17");
+    wire->DeliverNow(std::string("\x01") + '0' + std::string(text) + '\x17');
     platform::Delay(1);
     ReadHostFrames();
   }

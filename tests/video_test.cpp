@@ -89,4 +89,19 @@ TEST_F(VideoTest, ScrollUpMovesTheRectangleAndBlanksItsBottom) {
   EXPECT_EQ(RowText(3, 1, 1), "c");
 }
 
+TEST_F(VideoTest, ScrollDownMovesTheRectangleAndBlanksItsTop) {
+  for (uint8_t r = 0; r < 4; ++r) {
+    BiosSetCursorPosition(r, 0);
+    BiosWriteCharAttr(uint8_t('a' + r), 0x07, 80);
+  }
+  BiosScrollDown(1, 0x1F, 0, 2, 3, 4);
+  EXPECT_EQ(RowText(1, 1, 6), "aa   a");
+  EXPECT_EQ(RowText(2, 1, 6), "bbaaab");
+  EXPECT_EQ(RowText(4, 1, 6), "ddcccd");
+  EXPECT_EQ(CellAt(3, 1).attr, 0x1F);
+  BiosScrollDown(0, 0x2E, 2, 0, 3, 79);
+  EXPECT_EQ(RowText(4), std::string(80, ' '));
+  EXPECT_EQ(RowText(2, 1, 1), "b");
+}
+
 }  // namespace

@@ -127,6 +127,21 @@ void BiosScrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_
   }
 }
 
+void BiosScrollDown(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                    uint8_t right) {
+  const int lastRow = std::min<int>(bottom, kMaxRows - 1);
+  const int lastColumn = std::min<int>(right, kColumns - 1);
+  if (top > lastRow || left > lastColumn) return;
+  const int height = lastRow - top + 1;
+  const int shift = (lines == 0 || lines >= height) ? height : lines;
+  for (int y = lastRow; y >= top; --y) {
+    for (int x = left; x <= lastColumn; ++x) {
+      adapter.cells[y * kColumns + x] =
+          y - shift >= top ? adapter.cells[(y - shift) * kColumns + x] : Cell{kBlank, attr};
+    }
+  }
+}
+
 uint8_t BiosGetVideoMode() {
   return adapter.mode;
 }

@@ -50,19 +50,22 @@ void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
 
 // Interrupt 10h, page 0.
 struct CursorInfo {
-  uint8_t row, column;      // 0-based (DH, DL)
+  uint8_t row, column;         // 0-based (DH, DL)
   uint8_t startLine, endLine;  // CH, CL
 };
 void BiosSetCursorType(uint8_t startLine, uint8_t endLine);  // function 01h
-void BiosSetCursorPosition(uint8_t row, uint8_t column);      // function 02h
-CursorInfo BiosGetCursor();                                   // function 03h
+void BiosSetCursorPosition(uint8_t row, uint8_t column);     // function 02h
+CursorInfo BiosGetCursor();                                  // function 03h
 uint16_t BiosReadCharAttr();  // function 08h: attribute * 256 + character
 void BiosWriteCharAttr(uint8_t ch, uint8_t attr, uint16_t count);  // function 09h
 // function 06h: moves the rectangle (0-based rows and columns, inclusive) up by lines
 // and blanks the rows freed at its bottom with spaces in attr; lines 0 blanks it all.
 void BiosScrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
                   uint8_t right);
-uint8_t BiosGetVideoMode();   // function 0Fh
+// function 07h: the same downwards, blanking the rows freed at its top.
+void BiosScrollDown(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                    uint8_t right);
+uint8_t BiosGetVideoMode();           // function 0Fh
 void BiosSetVideoMode(uint8_t mode);  // function 00h: clears the screen, resets the cursor
 
 // True when the cursor is hidden (start line with bit 5 set, as the BIOS does).

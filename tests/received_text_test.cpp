@@ -1,0 +1,147 @@
+// Received text on its way into the scrollback store and the capture file: from host-mode
+// text frames and from the dumb terminal, and the main loop's keys for both.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "config/settings.h"
+#include "core/keys.h"
+#include "core/main_loop.h"
+#include "fake_machine.h"
+#include "files/capture_file.h"
+#include "link/link_state.h"
+#include "link/operating_modes.h"
+#include "link/receive_path.h"
+#include "platform/pc/timer.h"
+#include "row_watch.h"
+#include "scrollback/scrollback_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ReceivedTextTest : public TerminalTest {
+ protected:
+  void SetUp() override {
+    TerminalTest::SetUp();
+    char name[] = "/tmp/telvara-received-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+    oldDir = fs::current_path();
+    fs::current_path(dir);
+    AllocateScrollback();
+    linkStatus.linkState = 'S';
+    linkStatus.modeFamily = 'P';
+  }
+  void TearDown() override {
+    ResetCapture();
+    fs::current_path(oldDir);
+    fs::remove_all(dir);
+    TerminalTest::TearDown();
+  }
+  static std::string Stored() {
+    std::string s;
+    uint16_t pos = scrollbackBuffer.firstPos;
+    for (uint16_t i = 0; i < scrollbackBuffer.count; ++i, pos = StepForward(pos)) {
+      s += char(scrollbackBuffer.storage[pos]);
+    }
+    return s;
+  }
+  static std::string Captured() {
+    std::ifstream in("CAP.TXT", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void StartCapture() {
+    TypeKeys("cap.txt\r");
+    OpenCaptureFile();
+    ASSERT_TRUE(capture.captureOpen);
+  }
+  static std::string TextFrame(std::string_view body) {
+    return std::string("\x01") + '0' + std::string(body) + '\x17';
+  }
+  void Deliver(std::string_view bytes) {
+    wire->DeliverNow(bytes);
+    platform::Delay(1);
+  }
+  fs::path dir, oldDir;
+};
+
+TEST_F(ReceivedTextTest, TextFramesAreStoredAndCapturedAsThePaneShowsThem) {
+  struct Case {
+    ModeFamily family;
+    std::string body, kept;
+  };
+  const Case cases[] = {
+      {'P', "a\tb\rc\bd\x07\x1a", "a\tb\r\nd"},
+      {'A', "a\tb\rc\bd", "a\tb\r\ncd"},  // AMTOR shows no BS, so none is kept
+  };
+  for (const Case& c : cases) {
+    FreeScrollback();
+    AllocateScrollback();
+    StartCapture();
+    linkStatus.modeFamily = c.family;
+    Deliver(TextFrame(c.body));
+    ReadHostFrames();
+    EXPECT_EQ(Stored(), c.kept) << c.family;
+    EXPECT_EQ(Captured(), c.kept) << c.family;
+    CloseCaptureFile();
+    fs::remove("CAP.TXT");
+  }
+}
+
+TEST_F(ReceivedTextTest, DumbTerminalBytesAreStoredAndCapturedEchoesIncluded) {
+  StartCapture();
+  hostModeState.dumbTerminal = true;
+  keys.keyChar = 'x';
+  Deliver("x\x07y\rz\x1a");
+  while (RxDataWaiting()) DumbTerminalReceive();
+  EXPECT_EQ(Stored(), "x\x07y\r\nz\x1a");
+  EXPECT_EQ(Captured(), "x\x07y\r\nz");
+}
+
+TEST_F(ReceivedTextTest, AltYEmptiesTheStore) {
+  Deliver(TextFrame("abc\r"));
+  ReadHostFrames();
+  ASSERT_EQ(scrollbackBuffer.count, 5);
+  TypeExtendedKey(21);
+  RunPass();
+  EXPECT_EQ(scrollbackBuffer.count, 0);
+  EXPECT_EQ(scrollbackBuffer.capacity, settings.scrollbackSize);
+}
+
+TEST_F(ReceivedTextTest, AltFOpensAndClosesTheCaptureFile) {
+  TypeExtendedKey(33);
+  TypeKeys("cap.txt\r");
+  RunPass();
+  EXPECT_TRUE(capture.captureOpen);
+  Deliver(TextFrame("hi"));
+  RunPass();
+  TypeExtendedKey(33);
+  RunPass();
+  EXPECT_FALSE(capture.captureOpen);
+  EXPECT_EQ(Captured(), "hi");
+}
+
+TEST_F(ReceivedTextTest, AltBOpensTheViewerOutsideTheDumbTerminalOnly) {
+  Deliver(TextFrame("abc\r"));
+  RunPass();
+  RunPass();  // the clock, drawn once nothing is waiting
+  const std::string row1 = RowText(1);
+  RowWatch title(1);
+  hostModeState.dumbTerminal = true;
+  TypeExtendedKey(48);
+  RunPass();  // an open viewer would wait for a key that never comes
+  hostModeState.dumbTerminal = false;
+  TypeExtendedKey(48);
+  TypeKeysAt(platform::NowMs() + 10, "\x1b");
+  RunPass();
+  EXPECT_EQ(title.Count("Scroll back buffer:"), 1);
+  EXPECT_EQ(RowText(1), row1);
+}
+
+}  // namespace
