@@ -6,6 +6,7 @@
 
 #include "config/settings.h"
 #include "core/centred_box.h"
+#include "core/command_line.h"
 #include "core/keys.h"
 #include "core/main_loop.h"
 #include "core/program_end.h"
@@ -90,6 +91,7 @@ void StartUp() {
   SetBuiltInDefaults();
   ShowBanner();
   SetDefaultColours();
+  ApplyDeviceOption();
   for (uint8_t port = 1; port <= kComPorts; ++port) {
     ComSetPort(port, settings.comBase[port], settings.comIrq[port]);
   }

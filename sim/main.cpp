@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "build_version.h"
 #include "sim/control_fifo.h"
 #include "sim/controller.h"
 #include "sim/options.h"
@@ -134,6 +135,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(UsageText(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs("pk232sim " TELVARA_VERSION " (build " TELVARA_BUILD ")\n", stdout);
     return 0;
   }
   std::FILE* log = nullptr;

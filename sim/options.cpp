@@ -21,6 +21,12 @@ int64_t* TimingOption(std::string_view name, Timing& t) {
   return nullptr;
 }
 
+bool WantsValue(std::string_view name) {
+  Timing timing;
+  return name == "--link" || name == "--transcript" || name == "--control" || name == "--fault" ||
+         name == "--seed" || TimingOption(name, timing) != nullptr;
+}
+
 bool TakeValue(std::string_view name, std::string_view value, Options& o, std::string& error) {
   if (name == "--link") {
     o.linkPath = value;
@@ -38,8 +44,6 @@ bool TakeValue(std::string_view name, std::string_view value, Options& o, std::s
     const auto n = NumberIn(value, 0, kLongestDelayMs);
     if (!n) return error = std::string(name) + " wants milliseconds", false;
     *ms = *n;
-  } else {
-    return error = "unknown option " + std::string(name), false;
   }
   return true;
 }
@@ -53,6 +57,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
       options.help = true;
       continue;
     }
+    if (arg == "--version" || arg == "-V") {
+      options.version = true;
+      continue;
+    }
     if (arg == "--no-ack") {
       options.config.ackData = false;
       continue;
@@ -62,7 +70,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
       continue;
     }
     std::string_view value;
-    if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
+    const size_t eq = arg.find('=');
+    if (!WantsValue(arg.substr(0, eq))) {
+      error = "unknown option " + std::string(arg.substr(0, eq));
+      return false;
+    }
+    if (eq != std::string_view::npos) {
       value = arg.substr(eq + 1);
       arg = arg.substr(0, eq);
     } else if (i + 1 < argc) {
@@ -94,6 +107,8 @@ const char* UsageText() {
          "  --seed N               random source for garbage and monitored lines\n"
          "  --no-ack               no '_' \"XX\" acknowledgement of data frames\n"
          "  --start-in-host-mode   start in host mode, as a controller left there\n"
+         "  -h, --help             this text\n"
+         "  -V, --version          the version of pk232sim and of its build\n"
          "Control lines: silent, wrong-signon, garbage, cut, burst [N], pause [MS],\n"
          "normal, connect CALL, disconnect.\n";
 }

@@ -15,6 +15,7 @@ struct Options {
   std::vector<std::string> faults;  // --fault, each applied like a control line at start
   SimConfig config;
   bool help = false;
+  bool version = false;
 };
 
 // False with a message when the command line cannot be used.

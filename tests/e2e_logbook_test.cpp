@@ -1,6 +1,7 @@
 // The logbook of a real contact in tmux against pk232sim: the call from the link, the
 // ALT-I text, the line in TELVARA.LOG in local time and the record in TELVARA.ADI in
-// UTC (the program runs three hours east of UTC), and ALT-L showing the logbook.
+// UTC (the program runs three hours east of UTC), and ALT-L showing the logbook. The
+// program is started as the README shows it: telvara -d DEVICE.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -42,8 +43,11 @@ std::function<bool(const std::vector<std::string>&)> StatusShows(std::string tex
 
 TEST(LogbookEndToEnd, ContactWithAltITextEndsInALogLineAndAnAdifRecord) {
   SimProcess sim({"--connect-delay", "500", "--line-interval", "200", "--over-delay", "200"});
-  TmuxSession tmux("cd " + ShellQuote(sim.Dir()) + " && " + kTelvara,
-                   {"TELVARA_COM1=" + sim.LinkPath(), "TELVARA_SPEAKER=none", "TZ=XST-03:00"});
+  // The device and the speaker from the command line, over the environment's.
+  TmuxSession tmux(
+      "cd " + ShellQuote(sim.Dir()) + " && " + kTelvara + " -d " + ShellQuote(sim.LinkPath()) +
+          " --speaker none",
+      {"TELVARA_COM1=/dev/telvara-no-such-device", "TELVARA_SPEAKER=alsa", "TZ=XST-03:00"});
   ASSERT_TRUE(tmux.WaitFor(StatusShows("   STB   "), 30000)) << sim.Received();
   tmux.SendKeys({"F5"});
   ASSERT_TRUE(tmux.WaitForText("Connect to:"));

@@ -8,6 +8,7 @@
 
 #include "config/input_fields.h"
 #include "config/settings.h"
+#include "core/command_line.h"
 #include "core/keys.h"
 #include "files/call_list.h"
 #include "files/capture_file.h"
@@ -22,6 +23,7 @@
 #include "platform/pc/interrupts.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/machine_setup.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/timer.h"
 #include "platform/pc/wire.h"
@@ -90,6 +92,8 @@ void ResetMachine() {
   platform::Close(viewer.viewerFile);
   viewer = ViewerState{};
   platform::ResetDosMemory();
+  platform::ClearSetupValues();
+  commandLine = CommandLineOptions{};
 }
 
 std::string RowText(int row, int first, int last) {

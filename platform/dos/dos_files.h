@@ -86,5 +86,7 @@ int Close(ByteFile& f);
 std::string FullPath(std::string_view name);
 // True when the name opens as an existing file (not a directory).
 bool FileExists(std::string_view name);
+// Makes the host path the current directory; kPathNotFound or kAccessDenied on failure.
+int ChDir(std::string_view path);
 
 }  // namespace platform

@@ -121,6 +121,12 @@ std::string FullPath(std::string_view name) {
   return full.empty() ? "/" : full;
 }
 
+int ChDir(std::string_view path) {
+  if (chdir(std::string(path).c_str()) == 0) return 0;
+  const int code = OpenFailureCode(errno, std::string(path));
+  return code == kFileNotFound ? kPathNotFound : code;
+}
+
 bool FileExists(std::string_view name) {
   struct stat st;
   return stat(HostPath(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

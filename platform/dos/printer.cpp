@@ -9,10 +9,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "platform/dos/exit.h"
 #include "platform/host/sys_call.h"
+#include "platform/pc/machine_setup.h"
 
 namespace platform {
 namespace {
@@ -26,10 +25,10 @@ int printerFd = -1;
 void OpenPrinter() {
   ClosePrinter();
   AddPlatformCleanup(ClosePrinter);
-  const char* named = std::getenv("TELVARA_LPT1");
+  const std::string named = SetupValue("TELVARA_LPT1").value_or("");
   // The default device is never created: a missing /dev/lp0 means no printer.
-  const int create = named && *named ? O_CREAT : 0;
-  const char* path = named && *named ? named : kDefaultPrinter;
+  const int create = !named.empty() ? O_CREAT : 0;
+  const char* path = !named.empty() ? named.c_str() : kDefaultPrinter;
   printerFd = RetryOnInterrupt([&] {
     return open(path, O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | create, 0666);
   });

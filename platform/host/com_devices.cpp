@@ -4,13 +4,13 @@
 // later is found and nothing spins on one that is missing.
 #include "platform/host/com_devices.h"
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/host/tty_wire.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/machine_setup.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/wire.h"
 
@@ -48,9 +48,8 @@ void ComLineChanged(int irq) {
 }
 
 std::string DevicePath(int slot) {
-  const std::string variable = "TELVARA_COM" + std::to_string(slot);
-  if (const char* path = std::getenv(variable.c_str())) return path;
-  return "/dev/ttyS" + std::to_string(slot - 1);
+  return SetupValue("TELVARA_COM" + std::to_string(slot))
+      .value_or("/dev/ttyS" + std::to_string(slot - 1));
 }
 
 void TryOpen(ComSlot& s) {

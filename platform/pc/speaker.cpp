@@ -4,7 +4,6 @@
 // reach the backend and the tests' record: what the operator would hear.
 #include "platform/pc/speaker.h"
 
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -13,6 +12,7 @@
 #include "platform/host/wav_recorder.h"
 #include "platform/pc/console.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/machine_setup.h"
 #include "platform/pc/timer.h"
 
 namespace platform {
@@ -62,8 +62,7 @@ void SpeakerOff() {
 void OpenSpeaker() {
   CloseSpeaker();
   AddPlatformCleanup(CloseSpeaker);
-  const char* variable = std::getenv("TELVARA_SPEAKER");
-  const std::string_view choice = variable ? variable : "";
+  const std::string choice = SetupValue("TELVARA_SPEAKER").value_or("");
   if (choice == "none") return;
   if (choice.starts_with("wav:")) {
     if (OpenWavRecorder(std::string(choice.substr(4)))) speaker.backend = SpeakerBackend::kWav;

@@ -1,0 +1,216 @@
+#include "core/command_line.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "build_version.h"
+#include "platform/dos/dos_files.h"
+#include "platform/pc/machine_setup.h"
+
+CommandLineOptions commandLine;
+
+namespace {
+
+using TakeValue = std::string (*)(CommandLineOptions&, std::string_view);
+
+struct OptionSpec {
+  char shortName;  // 0: a long name only
+  std::string_view longName;
+  bool wantsValue;
+  TakeValue take;  // stores the value; an error text when it cannot be used
+};
+
+template <int Port>
+std::string TakeComDevice(CommandLineOptions& o, std::string_view value) {
+  o.comDevice[Port] = value;
+  return {};
+}
+
+std::string TakeSpeaker(CommandLineOptions& o, std::string_view value) {
+  const bool wav = value.starts_with("wav:") && value.size() > 4;
+  if (value != "none" && value != "alsa" && !wav) {
+    return "option '--speaker' wants none, alsa or wav:FILE, not '" + std::string(value) + "'";
+  }
+  o.speaker = value;
+  return {};
+}
+
+const std::array kOptions{
+    OptionSpec{'d', "device", true,
+               [](CommandLineOptions& o, std::string_view v) {
+                 o.device = v;
+                 return std::string();
+               }},
+    OptionSpec{0, "com1", true, TakeComDevice<1>},
+    OptionSpec{0, "com2", true, TakeComDevice<2>},
+    OptionSpec{0, "com3", true, TakeComDevice<3>},
+    OptionSpec{0, "com4", true, TakeComDevice<4>},
+    OptionSpec{0, "speaker", true, TakeSpeaker},
+    OptionSpec{0, "lpt1", true,
+               [](CommandLineOptions& o, std::string_view v) {
+                 o.lpt1 = v;
+                 return std::string();
+               }},
+    OptionSpec{'C', "directory", true,
+               [](CommandLineOptions& o, std::string_view v) {
+                 o.directory = v;
+                 return std::string();
+               }},
+    OptionSpec{'h', "help", false,
+               [](CommandLineOptions& o, std::string_view) {
+                 o.help = true;
+                 return std::string();
+               }},
+    OptionSpec{'V', "version", false,
+               [](CommandLineOptions& o, std::string_view) {
+                 o.version = true;
+                 return std::string();
+               }},
+};
+
+// The option whose long name is name or starts with it alone.
+const OptionSpec* FindLong(std::string_view name, std::string& error) {
+  std::vector<const OptionSpec*> found;
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.longName == name) return &spec;
+    if (spec.longName.starts_with(name)) found.push_back(&spec);
+  }
+  if (found.size() == 1) return found.front();
+  error = std::string(found.empty() ? "unrecognized option '--" : "option '--") +
+          std::string(name) + (found.empty() ? "'" : "' is ambiguous");
+  return nullptr;
+}
+
+const OptionSpec* FindShort(char name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.shortName != 0 && spec.shortName == name) return &spec;
+  }
+  return nullptr;
+}
+
+std::string Take(const OptionSpec& spec, CommandLineOptions& options, std::string_view value) {
+  if (spec.wantsValue && value.empty()) {
+    return "option '--" + std::string(spec.longName) + "' wants a value that is not empty";
+  }
+  return spec.take(options, value);
+}
+
+// One "--name[=value]" argument, taking its value from argv[++i] when it needs one.
+std::string TakeLong(std::string_view arg, int argc, const char* const* argv, int& i,
+                     CommandLineOptions& options) {
+  const size_t eq = arg.find('=');
+  const std::string_view name = arg.substr(0, eq);
+  std::string error;
+  const OptionSpec* spec = FindLong(name, error);
+  if (!spec) return error;
+  const std::string full = "option '--" + std::string(spec->longName) + "'";
+  if (!spec->wantsValue) {
+    return eq == std::string_view::npos ? Take(*spec, options, {})
+                                        : full + " doesn't allow an argument";
+  }
+  if (eq != std::string_view::npos) return Take(*spec, options, arg.substr(eq + 1));
+  if (i + 1 >= argc) return full + " requires an argument";
+  return Take(*spec, options, argv[++i]);
+}
+
+// One cluster of short options ("-hV", "-dDEV", "-d DEV").
+std::string TakeShort(std::string_view cluster, int argc, const char* const* argv, int& i,
+                      CommandLineOptions& options) {
+  for (size_t j = 0; j < cluster.size(); ++j) {
+    const OptionSpec* spec = FindShort(cluster[j]);
+    if (!spec) return "invalid option -- '" + std::string(1, cluster[j]) + "'";
+    if (!spec->wantsValue) {
+      if (std::string error = Take(*spec, options, {}); !error.empty()) return error;
+      continue;
+    }
+    if (j + 1 < cluster.size()) return Take(*spec, options, cluster.substr(j + 1));
+    if (i + 1 >= argc) return "option requires an argument -- '" + std::string(1, cluster[j]) + "'";
+    return Take(*spec, options, argv[++i]);
+  }
+  return {};
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, CommandLineOptions& options,
+                      std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool operand = arg.size() < 2 || arg[0] != '-';
+    if (arg == "--" || operand) {
+      // The program takes no operands, neither before nor after "--".
+      if (arg == "--" && i + 1 == argc) return true;
+      error = "unexpected argument '" + std::string(operand ? arg : argv[i + 1]) + "'";
+      return false;
+    }
+    error = arg.starts_with("--") ? TakeLong(arg.substr(2), argc, argv, i, options)
+                                  : TakeShort(arg.substr(1), argc, argv, i, options);
+    if (!error.empty()) return false;
+  }
+  return true;
+}
+
+std::string UsageText() {
+  return "usage: telvara [OPTIONS]\n"
+         "A terminal for PACTOR and AMTOR through a PK-232 controller in host mode.\n"
+         "\n"
+         "  -d, --device DEV     serial device of the configured COM port\n"
+         "      --com1 DEV .. --com4 DEV\n"
+         "                       serial device of COM1 .. COM4\n"
+         "      --speaker KIND   the alerts: none, alsa or wav:FILE\n"
+         "      --lpt1 PRINTER   LPT1: a device, a file or \"|COMMAND\"\n"
+         "  -C, --directory DIR  the station folder (default: the current directory)\n"
+         "  -h, --help           this text\n"
+         "  -V, --version        the program's and the build's version\n"
+         "\n"
+         "Environment (an option wins over its variable):\n"
+         "  TELVARA_COM1 .. TELVARA_COM4  serial devices (default /dev/ttyS0 .. /dev/ttyS3)\n"
+         "  TELVARA_SPEAKER   none, alsa or wav:FILE (default: ALSA when a device opens)\n"
+         "  TELVARA_LPT1      the printer (default: /dev/lp0)\n"
+         "  TELVARA_ESCDELAY  ms for the rest of a key's escape sequence (50)\n"
+         "  TELVARA_METADELAY ms within which Esc and a key are Alt+key (500)\n"
+         "  NO_COLOR          the monochrome screen\n"
+         "  ComSpec, SHELL    the command interpreter of ALT-O and ALT-A\n"
+         "\n"
+         "Files in the station folder:\n"
+         "  TELVARA.CFG  configuration          TELVARA.CAL  call list\n"
+         "  TELVARA.LOG  logbook                TELVARA.ADI  logbook as ADIF records\n"
+         "  TELVARA.CQP, TELVARA.CQA  CQ texts for PACTOR and AMTOR\n"
+         "  and the files named for capture, sending, viewing and printing.\n";
+}
+
+std::string VersionText() {
+  return "telvara " TELVARA_VERSION " (build " TELVARA_BUILD ")\n";
+}
+
+int ApplyCommandLine(int argc, const char* const* argv) {
+  std::string error;
+  if (!ParseCommandLine(argc, argv, commandLine, error)) {
+    std::fprintf(stderr, "telvara: %s\n%s", error.c_str(), UsageText().c_str());
+    return 2;
+  }
+  if (commandLine.help || commandLine.version) {
+    std::fputs((commandLine.help ? UsageText() : VersionText()).c_str(), stdout);
+    return 0;
+  }
+  for (int port = 1; port <= kComPorts; ++port) {
+    const std::string& device = commandLine.comDevice[size_t(port)];
+    if (!device.empty()) platform::SetSetupValue("TELVARA_COM" + std::to_string(port), device);
+  }
+  if (!commandLine.speaker.empty()) platform::SetSetupValue("TELVARA_SPEAKER", commandLine.speaker);
+  if (!commandLine.lpt1.empty()) platform::SetSetupValue("TELVARA_LPT1", commandLine.lpt1);
+  if (commandLine.directory.empty()) return -1;
+  if (const int result = platform::ChDir(commandLine.directory); result != 0) {
+    std::fprintf(stderr, "telvara: cannot enter the station folder %s: %s\n",
+                 commandLine.directory.c_str(),
+                 result == platform::kPathNotFound ? "no such directory" : "access denied");
+    return 1;
+  }
+  return -1;
+}
+
+void ApplyDeviceOption() {
+  if (commandLine.device.empty()) return;
+  platform::SetSetupValue("TELVARA_COM" + std::to_string(settings.comPort), commandLine.device);
+}
