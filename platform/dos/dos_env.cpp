@@ -85,6 +85,9 @@ int WaitForChild(pid_t pid) {
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) return 0;
+    // The child runs in real time: under the virtual clock each step is also waited for
+    // on the host, or the machine's time would race ahead while the child starts.
+    if (VirtualClockInUse()) usleep(kChildPollMs * 1000);
     Pump(kChildPollMs);
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
