@@ -15,8 +15,10 @@ struct InputFieldState {
 };
 extern InputFieldState inputFields;
 
-// The answer (or, when it is empty, the current text) is left in inputLine.
-void AskText(uint8_t column, uint8_t row, std::string_view prompt, std::string_view current);
+// The answer (or, when it is empty, the current text) is left in inputLine; letters are
+// upper case unless keepCase (a Linux path is case-sensitive).
+void AskText(uint8_t column, uint8_t row, std::string_view prompt, std::string_view current,
+             bool keepCase = false);
 // Decimal with an optional sign, or "$" and hexadecimal digits; at most 4 characters.
 void AskInteger(uint8_t column, uint8_t row, uint16_t& field, std::string_view prompt,
                 uint16_t minimum, uint16_t maximum);

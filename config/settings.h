@@ -4,11 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/text.h"
 
 inline constexpr int kComPorts = 4;
-inline constexpr int kMaxExtraCommands = 20;
 
 struct Settings {
   uint8_t comPort = 1;  // 1..4
@@ -33,9 +33,9 @@ struct Settings {
   Text diskLog = "ON";
   Text myCall;
   Text mySelcall;
-  // Indexed 1..extraCount; element 0 is unused.
-  std::array<PString<40>, kMaxExtraCommands + 1> extraCommands{};
-  uint8_t extraCount = 0;
+  // The controller commands below the configuration file's separator, each line whole,
+  // so that a save writes back what the file held.
+  std::vector<Text> extraCommands;
 };
 
 struct ColourSet {
@@ -51,6 +51,17 @@ struct ColourSet {
   uint8_t dialogColour = 0x1F;
   bool operator==(const ColourSet&) const = default;
 };
+
+// The nine colours the configuration file keeps and the colour editor edits, in their
+// order there (dialogColour always holds the default of the video mode).
+inline constexpr std::array<uint8_t ColourSet::*, 9> kEditableColours{
+    &ColourSet::receiveColour, &ColourSet::transmitColour,    &ColourSet::borderColour,
+    &ColourSet::errorColour,   &ColourSet::status1Colour,     &ColourSet::status2Colour,
+    &ColourSet::inputColour,   &ColourSet::delayedTextColour, &ColourSet::blinkColour};
+
+// The interrupt lines a COM port may use: 0 (timer), 1 (keyboard) and 2 (cascade) are
+// the machine's own, and a port hooked there would unhook the clock or the keyboard.
+inline constexpr uint8_t kLowestComIrq = 3, kHighestComIrq = 15;
 
 inline constexpr ColourSet kMonochromeColours{0x07, 0x0F, 0x70, 0x70, 0x70,
                                               0x07, 0x70, 0x07, 0x70, 0x70};

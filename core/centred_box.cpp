@@ -12,6 +12,11 @@ void OpenCentredBox() {
   platform::ClrScr();
 }
 
+void OpenExitConfirmation() {
+  OpenCentredBox();
+  WriteAt(27, 12, colours.errorColour, " PLease confirm  Y or N : ");
+}
+
 void CloseCentredBox() {
   RestoreRect(1, 5, 10, 75, 15);
 }

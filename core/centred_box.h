@@ -6,3 +6,5 @@
 void OpenCentredBox();
 // Gives the area back.
 void CloseCentredBox();
+// The box with the exit confirmation's question, awaiting its key.
+void OpenExitConfirmation();

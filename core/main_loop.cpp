@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 
+#include "config/installation_screen.h"
 #include "config/settings.h"
 #include "core/centred_box.h"
 #include "core/keys.h"
@@ -112,6 +113,7 @@ constexpr std::array kHostModeKeys{
     KeyAction{30, RunEditor},         // ALT-A
     KeyAction{33, AltFKey},           // ALT-F
     KeyAction{37, EditPartnerCall},   // ALT-K
+    KeyAction{46, ConfigureKey},      // ALT-C
     KeyAction{47, AltVKey},           // ALT-V
     KeyAction{48, ScrollbackViewer},  // ALT-B
     KeyAction{60, PactorStandby},     // F2
@@ -214,8 +216,7 @@ void RunPass() {
 }
 
 void ConfirmExit() {
-  OpenCentredBox();
-  WriteAt(27, 12, colours.errorColour, " PLease confirm  Y or N : ");
+  OpenExitConfirmation();
   ReadKeyCode();
   CloseCentredBox();
   if (std::toupper(keys.keyChar) == 'Y') EndProgram();

@@ -40,8 +40,10 @@ void SendLeavingFrames() {
 
 }  // namespace
 
+// The controller is told only over an open port: the installation screen can end the
+// program before any port was present.
 void EndProgram() {
-  SendLeavingFrames();
+  if (ComIsOpen()) SendLeavingFrames();
   FreeScrollback();
   CloseCaptureFile();
   CompleteLogEntryAtEnd();

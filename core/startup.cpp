@@ -1,9 +1,12 @@
 // Start-up runs once, in a fixed order: it cannot be left before a serial port is
-// present (and, with the controller's answer, before the controller is ready).
+// present (and, with the controller's answer, before the controller is ready), except
+// by ending the program from the installation screen or the silent controller's "Q".
 #include "core/startup.h"
 
 #include <cstdio>
 
+#include "config/config_file.h"
+#include "config/installation_screen.h"
 #include "config/settings.h"
 #include "core/centred_box.h"
 #include "core/command_line.h"
@@ -58,9 +61,8 @@ void OpenSerialPort() {
     platform::ConsoleWrite(BEL);
     ShowPortNotice(settings.comPort);
     ShowMessage("ERROR: COM" + NumberText(settings.comPort) + " not installed !", 'y');
+    InstallationScreen();
   }
-  ComOpen(settings.comPort, settings.baudRate, settings.wordLength, settings.parity,
-          settings.stopBits, 'K');
 }
 
 void ResetRunTimeState() {
@@ -88,7 +90,7 @@ void StartUp() {
   settings.videoAccess = 'B';
   settings.cgaSnow = 'n';
   SetDefaultColours();
-  SetBuiltInDefaults();
+  if (!LoadConfiguration()) SetBuiltInDefaults();
   ShowBanner();
   SetDefaultColours();
   ApplyDeviceOption();
@@ -107,6 +109,7 @@ void StartUp() {
   PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);
   for (bool recover = false; !hostModeState.tncReady; recover = true) WakeController(recover);
   platform::Delay(500);
+  SendExtraCommands();
   SetControllerClock();
   platform::Delay(500);
   EnterHostMode();

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "config/installation_screen.h"
 #include "config/settings.h"
 #include "core/program_end.h"
 #include "link/alerts.h"
@@ -78,6 +79,9 @@ void ControllerNoResponse() {
   const uint8_t key = platform::ReadKey();
   if (std::toupper(key) == 'Q') EndProgram();
   if (key == 0) platform::ReadKey();
+  InstallationScreen();
+  // The screen cleared its panes for new colours; the frame around them comes back too.
+  if (installation.coloursChanged) DrawTerminalScreen();
   hostModeState.tncReady = false;
 }
 

@@ -87,12 +87,16 @@ void PaneWriteChar(uint8_t ch) {
 }
 
 // The line end goes onto the pending-key stack CR first, so LF comes off first: the
-// main loop then sends and echoes LF and CR as if the operator had typed them.
+// main loop then sends and echoes LF and CR as if the operator had typed them. Only the
+// text written by TransmitPaneWriteText queues them: a received character that reaches
+// this pane (its colour equal to the transmit colour) breaks the line but is never sent.
 void TransmitPaneWriteChar(uint8_t ch) {
   if (ch == ' ' && panes.transmitCursor.column > kWrapColumn) {
     platform::console.textAttr = colours.transmitColour;
-    PushPendingKey(CR);
-    PushPendingKey(LF);
+    if (panes.writingText) {
+      PushPendingKey(CR);
+      PushPendingKey(LF);
+    }
     platform::ConsoleWrite(CR);
   } else {
     platform::ConsoleWrite(ch);
@@ -101,7 +105,9 @@ void TransmitPaneWriteChar(uint8_t ch) {
 
 void TransmitPaneWriteText(std::string_view text) {
   platform::console.textAttr = colours.transmitColour;
+  panes.writingText = true;
   for (char c : text) PaneWriteChar(uint8_t(c));
+  panes.writingText = false;
 }
 
 void ReceivePaneTab() {

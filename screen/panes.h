@@ -12,6 +12,7 @@ struct PanePosition {
 struct PaneState {
   PanePosition receiveCursor{2, 17};
   PanePosition transmitCursor{2, 19};
+  bool writingText = false;  // TransmitPaneWriteText is at work: its line ends are keys
 };
 extern PaneState panes;
 

@@ -135,7 +135,7 @@ void BlankField(uint8_t column, uint8_t row, uint8_t count) {
   PlaceCursor(oldColumn, oldRow);
 }
 
-void ReadLine(Text& text) {
+void ReadLine(Text& text, bool keepCase) {
   const uint8_t startRow = CursorRow(), startColumn = CursorColumn();
   text.clear();
   for (;;) {
@@ -145,7 +145,7 @@ void ReadLine(Text& text) {
       return;
     }
     if (key == 0) platform::ReadKey();  // the scan code of a function or cursor key
-    key = UpperCase(key);
+    if (!keepCase) key = UpperCase(key);
     if (key == kCr) return;
     if (key == kBs) {
       EraseLastEcho(text, startColumn, startRow);

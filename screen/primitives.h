@@ -20,7 +20,7 @@ struct ScreenState {
   uint8_t screenTop = 1;
   uint8_t screenRows = 25;
   uint16_t videoSegment = 0xB800;
-  uint8_t cursorStart = 6, cursorEnd = 7;  // the shape kept by SaveCursorShape
+  uint8_t cursorStart = 6, cursorEnd = 7;            // the shape kept by SaveCursorShape
   std::array<SaveSlot, kSaveSlots + 1> saveSlots{};  // slots 1..5; element 0 unused
 };
 extern ScreenState screen;
@@ -32,7 +32,9 @@ uint8_t CursorColumn();
 uint8_t CursorRow();
 void PlaceCursor(uint8_t column, uint8_t row);
 void BlankField(uint8_t column, uint8_t row, uint8_t count);
-void ReadLine(Text& text);
+// Reads a line at the cursor until Enter (Esc gives an empty line); letters become upper
+// case unless keepCase.
+void ReadLine(Text& text, bool keepCase = false);
 void DrawFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
 void SaveRect(uint8_t slot, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
 void RestoreRect(uint8_t slot, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);

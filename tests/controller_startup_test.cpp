@@ -81,11 +81,16 @@ TEST_F(StartUpTest, WakesTheControllerAndEntersHostModeWithTheSpecifiedLines) {
 
 TEST_F(StartUpTest, SilentControllerAsksForAKeyAndWakesItAgain) {
   controller->answerOn = 2;
-  TypeKeysAt(20000, "x");
+  std::string message, title;
+  RunAt(19000, [&] { message = RowText(25); });
+  TypeKeysAt(20000, "x");  // any key but Q: the installation screen
+  RunAt(21000, [&] { title = RowText(2); });
+  TypeKeysAt(22000, "\x1b");
   StartUp();
   EXPECT_EQ(controller->restarts, 2);
-  EXPECT_NE(RowText(25).find("Use ALT-C for configuration or  Q  to stop!"), std::string::npos);
-  EXPECT_GE(SentAt(Find("*\r", 1)), 20000u);
+  EXPECT_NE(message.find("Use ALT-C for configuration or  Q  to stop!"), std::string::npos);
+  EXPECT_NE(title.find("Installation of new parameters"), std::string::npos);
+  EXPECT_GE(SentAt(Find("*\r", 1)), 22000u);
 }
 
 // However soon the sign-on comes after "restart", and however slowly it arrives, it is
@@ -111,7 +116,7 @@ TEST_F(StartUpTest, SignOnIsTakenWhenItComesAtOnceOrStillArrives) {
 // first sends it the leaving frame, and then "*" and "restart" reach its command mode.
 TEST_F(StartUpTest, ControllerLeftInHostModeIsTakenOutOfItByTheNextWakeUp) {
   controller->inHostMode = true;
-  TypeKeysAt(20000, "x");
+  TypeKeysAt(20000, "x\x1b");  // the installation screen, left with Esc
   StartUp();
   EXPECT_TRUE(hostModeState.hostMode);
   const std::string sent = controller->SentText();

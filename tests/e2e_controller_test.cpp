@@ -119,6 +119,8 @@ TEST_F(ControllerEndToEnd, ControllerLeftInHostModeIsRecoveredAfterNoResponse) {
   ASSERT_TRUE(tmux->WaitForText("Use ALT-C for configuration or  Q  to stop!", 20000));
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   tmux->SendKeys({"x"});
+  ASSERT_TRUE(tmux->WaitForText("Installation of new parameters"));
+  tmux->SendKeys({"Escape"});
   ASSERT_TRUE(sim->WaitReceived("\x01\x01OHON\x17*\rrestart\r", 20000)) << sim->Received();
   ASSERT_TRUE(sim->WaitReceived("host on\r" + Frame("OTL"), 30000)) << sim->Received();
   EXPECT_TRUE(tmux->WaitForText("PK-232"));

@@ -2,11 +2,17 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <deque>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 
+#include "config/config_file.h"
 #include "config/input_fields.h"
+#include "config/installation_screen.h"
 #include "config/settings.h"
 #include "core/command_line.h"
 #include "core/keys.h"
@@ -59,12 +65,43 @@ class ScheduledKeys : public platform::EventSource {
 };
 ScheduledKeys scheduledKeys;
 
+class ScheduledActions : public platform::EventSource {
+ public:
+  void Add(uint64_t atMs, std::function<void()> action) {
+    pending_.push_back({atMs, std::move(action)});
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const Action& a, const Action& b) { return a.atMs < b.atMs; });
+    platform::AddEventSource(this);
+  }
+  void Clear() { pending_.clear(); }
+  std::optional<uint64_t> DueMs() const override {
+    if (pending_.empty()) return std::nullopt;
+    return pending_.front().atMs;
+  }
+  void Service(short) override {
+    while (!pending_.empty() && pending_.front().atMs <= platform::NowMs()) {
+      const std::function<void()> action = std::move(pending_.front().run);
+      pending_.pop_front();
+      action();
+    }
+  }
+
+ private:
+  struct Action {
+    uint64_t atMs;
+    std::function<void()> run;
+  };
+  std::deque<Action> pending_;
+};
+ScheduledActions scheduledActions;
+
 }  // namespace
 
 void ResetMachine() {
   platform::UseVirtualClock(0);
   platform::SetVirtualWallClock({2026, 3, 5, 4}, {7, 4, 0, 0});
   scheduledKeys.Clear();
+  scheduledActions.Clear();
   platform::ClearKeyboard();
   platform::DetachAllWires();
   platform::ResetInterrupts();
@@ -85,6 +122,8 @@ void ResetMachine() {
   statusState = StatusState{};
   inputFields = InputFieldState{};
   calls = CallListState{};
+  installation = InstallationState{};
+  configFile = ConfigFileState{};
   logbook = LogbookState{};
   ResetCapture();
   fileNameBox = FileNameBoxState{};
@@ -127,6 +166,21 @@ void TypeExtendedKey(uint8_t scan) {
 
 void TypeKeysAt(uint64_t atMs, std::string_view keys) {
   scheduledKeys.Add(atMs, keys);
+}
+
+void RunAt(uint64_t atMs, std::function<void()> action) {
+  scheduledActions.Add(atMs, std::move(action));
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void PutFile(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 Operator::Operator(std::string keys) : keys_(std::move(keys)), due_(platform::NowMs() + 1) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,13 @@ void TypeKeys(std::string_view keys);
 void TypeExtendedKey(uint8_t scan);
 // Ordinary keys typed at machine time atMs (while the program waits).
 void TypeKeysAt(uint64_t atMs, std::string_view keys);
+// Runs action at machine time atMs, while the program waits: a look at the screen of a
+// command that has not returned yet.
+void RunAt(uint64_t atMs, std::function<void()> action);
+
+// The bytes of a file; empty when it cannot be read.
+std::string FileBytes(const std::string& path);
+void PutFile(const std::string& path, std::string_view bytes);
 
 // The operator: looks at the screen when the program first waits for a key, then
 // types. The look happens in that wait, with the box open.

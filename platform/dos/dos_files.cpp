@@ -5,6 +5,8 @@
 #include "platform/dos/dos_files.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +60,33 @@ int OpenHost(std::string_view name, int flags, bool forWriting, int& fd) {
     fd = -1;
   }
   return refusal;
+}
+
+// The path a replacing write goes to: through a symbolic link to its file.
+std::string ReplacedPath(std::string_view name) {
+  const std::string path = HostPath(name);
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// The permissions of the file replaced, or those a new file would get.
+mode_t ReplacementMode(const std::string& oldPath) {
+  struct stat st;
+  if (stat(oldPath.c_str(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return kNewFileMode & ~mask;
+}
+
+// The directory entry of a rename reaches the disk too; a directory that cannot be
+// opened or synced (some file systems) leaves the rename as the system keeps it.
+void SyncDirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 int WriteAll(int fd, const char* data, size_t size) {
@@ -144,8 +173,9 @@ void Assign(TextFile& f, std::string_view name) {
   f.name = std::string(name);
 }
 
+// Without waiting: a FIFO in a file's place opens and reads as an error, never a hang.
 int Reset(TextFile& f) {
-  return OpenText(f, O_RDONLY, TextFileMode::kInput);
+  return OpenText(f, O_RDONLY | O_NONBLOCK, TextFileMode::kInput);
 }
 
 int Rewrite(TextFile& f) {
@@ -201,6 +231,43 @@ int Close(TextFile& f) {
   const bool written = f.mode == TextFileMode::kOutput;
   f.mode = TextFileMode::kClosed;
   return CloseDescriptor(f.fd, written);
+}
+
+int RewriteBeside(TextFile& f) {
+  if (f.mode != TextFileMode::kClosed) Close(f);
+  f.bufferPos = f.bufferLen = 0;
+  f.oldPath = ReplacedPath(f.name);
+  if (int refusal = WriteRefusal(f.oldPath)) return refusal;
+  std::string path = f.oldPath + ".XXXXXX";
+  const int fd = mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) return OpenFailureCode(errno, path);
+  fchmod(fd, ReplacementMode(f.oldPath));
+  f.fd = fd;
+  f.newPath = path;
+  f.mode = TextFileMode::kOutput;
+  return 0;
+}
+
+int CloseReplacing(TextFile& f) {
+  if (f.newPath.empty()) return Close(f);
+  int result = fsync(f.fd) == 0 ? 0 : kDiskWriteError;
+  if (int closed = Close(f); result == 0) result = closed;
+  if (result == 0 && rename(f.newPath.c_str(), f.oldPath.c_str()) != 0) {
+    result = OpenFailureCode(errno, f.oldPath);
+  }
+  if (result == 0) {
+    SyncDirectoryOf(f.oldPath);
+    f.newPath.clear();
+  } else {
+    Abandon(f);
+  }
+  return result;
+}
+
+void Abandon(TextFile& f) {
+  if (f.mode != TextFileMode::kClosed) Close(f);
+  if (!f.newPath.empty()) unlink(f.newPath.c_str());
+  f.newPath.clear();
 }
 
 void Assign(ByteFile& f, std::string_view name) {

@@ -42,6 +42,7 @@ struct TextFile {
   TextFileMode mode = TextFileMode::kClosed;
   std::array<char, 512> buffer{};
   size_t bufferPos = 0, bufferLen = 0;
+  std::string newPath, oldPath;  // RewriteBeside: the new file and the one it replaces
 };
 
 void Assign(TextFile& f, std::string_view name);
@@ -54,6 +55,17 @@ bool Eof(TextFile& f);  // true also when the file is not open for reading
 int Write(TextFile& f, std::string_view text);
 int WriteLn(TextFile& f, std::string_view text = {});
 int Close(TextFile& f);
+
+// Rewrite for a file that must never be left half-written: the lines go into a new file
+// beside the named one (refused as Rewrite would refuse the name), and CloseReplacing
+// puts it in the name's place only once all of it is on the disk. A name that is a
+// symbolic link keeps pointing at its file; the file keeps its permissions.
+int RewriteBeside(TextFile& f);
+// Flushes the new file to the disk (MS-DOS's commit), closes it and renames it over the
+// name in one step. On any failure, and by Abandon, the new file is removed and the old
+// one stays as it was.
+int CloseReplacing(TextFile& f);
+void Abandon(TextFile& f);
 
 // A file of single-byte records, opened for reading and writing, or for reading only
 // (ResetReadOnly: a read-only file opens, and a write gives kFileNotOpenForOutput).

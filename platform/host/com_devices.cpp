@@ -119,6 +119,19 @@ std::string TakeWireNotice(int comSlot) {
   return notice;
 }
 
+std::string SerialDeviceState(uint16_t base) {
+  for (int slot = 1; slot <= kComSlots; ++slot) {
+    if (kComSlotBase[slot] != base) continue;
+    EnsureWire(slot);
+    const ComSlot& s = slots[slot];
+    if (!s.wire->IsOpen() && !s.lastFailure.empty()) return s.lastFailure;
+    const std::string device = s.wire->Device();
+    return "COM" + std::to_string(slot) + ":" + (device.empty() ? "" : " " + device) +
+           (s.wire->IsOpen() ? " present" : " missing");
+  }
+  return "no serial port at this address";
+}
+
 Uart8250* UartAtPort(uint16_t port) {
   for (int slot = 1; slot <= kComSlots; ++slot) {
     const uint16_t base = kComSlotBase[slot];

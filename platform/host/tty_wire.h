@@ -43,6 +43,7 @@ class TtyWire : public Wire {
   ModemInputs ReadModemInputs() override;
   bool Receive(uint8_t& byte) override;
   std::string Notice() const override { return notice_; }
+  std::string Device() const override { return device_.empty() ? path_ : device_; }
 
   int PollFd() const override;
   std::optional<uint64_t> DueMs() const override;

@@ -41,6 +41,8 @@ class Wire : public EventSource {
   virtual bool Receive(uint8_t& byte) = 0;
   // Why the last Open failed, for the operator; empty when there is nothing to say.
   virtual std::string Notice() const { return {}; }
+  // The host device, for the operator; empty when it has no name.
+  virtual std::string Device() const { return {}; }
 };
 
 // COM slot 1..4: the wire behind the UART at that slot's base address. By default a
@@ -52,5 +54,10 @@ void DetachAllWires();
 
 // The reason a COM port's device could not be opened, once: empty afterwards.
 std::string TakeWireNotice(int comSlot);
+
+// The device behind the UART at an I/O base address and its state, in the words of the
+// notices: "COM1: /dev/ttyUSB0 present", "COM1: /dev/ttyUSB0 missing", "COM1:
+// /dev/ttyUSB0 is locked by process 42", "COM1: /dev/ttyUSB0: permission denied".
+std::string SerialDeviceState(uint16_t base);
 
 }  // namespace platform
