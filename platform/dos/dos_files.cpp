@@ -173,9 +173,8 @@ void Assign(TextFile& f, std::string_view name) {
   f.name = std::string(name);
 }
 
-// Without waiting: a FIFO in a file's place opens and reads as an error, never a hang.
 int Reset(TextFile& f) {
-  return OpenText(f, O_RDONLY | O_NONBLOCK, TextFileMode::kInput);
+  return OpenText(f, O_RDONLY, TextFileMode::kInput);
 }
 
 int Rewrite(TextFile& f) {
@@ -237,7 +236,7 @@ int RewriteBeside(TextFile& f) {
   if (f.mode != TextFileMode::kClosed) Close(f);
   f.bufferPos = f.bufferLen = 0;
   f.oldPath = ReplacedPath(f.name);
-  if (int refusal = WriteRefusal(f.oldPath)) return refusal;
+  if (int refusal = OpenRefusal(f.oldPath, false, true)) return refusal;
   std::string path = f.oldPath + ".XXXXXX";
   const int fd = mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0) return OpenFailureCode(errno, path);
