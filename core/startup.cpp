@@ -117,7 +117,7 @@ void StartUp() {
 
 int TelvaraMain() {
   if (!platform::PowerOn()) {
-    std::fputs("telvara: standard input and output must be a terminal\n", stderr);
+    std::fprintf(stderr, "telvara: %s\n", platform::PowerOnFailure().c_str());
     return 1;
   }
   platform::console.lastMode = platform::BiosGetVideoMode();

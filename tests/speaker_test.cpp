@@ -42,10 +42,17 @@ TEST_F(SpeakerTest, RecordsOnlyWhatSounds) {
   EXPECT_EQ(platform::NowMs(), 200u);
 }
 
-TEST_F(SpeakerTest, TheConsoleBellIsAShort800HzTone) {
+// The bell does not hold the program, and BELs while it sounds add nothing: 200 of
+// them from the far end are one short tone, not 20 s of a frozen screen.
+TEST_F(SpeakerTest, TheConsoleBellIsAShort800HzToneThatDoesNotQueue) {
   platform::Delay(5);
+  for (int i = 0; i < 200; ++i) platform::ConsoleWrite(uint8_t(7));
+  EXPECT_EQ(platform::NowMs(), 5u);
+  platform::Delay(150);
   platform::ConsoleWrite(uint8_t(7));
-  EXPECT_EQ(platform::SpeakerRecord(), (std::vector<SpeakerEvent>{{5, 800}, {105, 0}}));
+  platform::Delay(150);
+  EXPECT_EQ(platform::SpeakerRecord(),
+            (std::vector<SpeakerEvent>{{5, 800}, {105, 0}, {155, 800}, {255, 0}}));
 }
 
 struct Wav {

@@ -33,6 +33,7 @@
 
 #define NCURSES_NOMACROS
 #include <ncurses.h>
+#include <term.h>
 
 namespace platform {
 namespace {
@@ -49,6 +50,7 @@ struct Terminal {
   std::optional<KeyDecoder> decoder;
   int resizePipe[2] = {-1, -1};
   struct sigaction oldWinch {};
+  std::string failure;  // why the last OpenTerminal failed
 };
 Terminal terminal;
 
@@ -208,16 +210,41 @@ void ShowScreenToChild() {
   }
 }
 
+// Why the program cannot draw on this terminal; empty when it can. A terminal without
+// cursor addressing (TERM=dumb) would show the screen as garbage.
+std::string UnusableTerminal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    return "standard input and output must be a terminal";
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return "TERM is not set";
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+    return "TERM=" + std::string(term) + " is not known to terminfo";
+  }
+  const char* cup = tigetstr("cup");
+  const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (addressable) return {};
+  return "TELVARA needs a terminal with cursor addressing; TERM=" + std::string(term) + " has none";
+}
+
 }  // namespace
+
+std::string TerminalFailure() {
+  return terminal.failure;
+}
 
 bool OpenTerminal() {
   if (terminal.screen) return true;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  terminal.failure = UnusableTerminal();
+  if (!terminal.failure.empty()) return false;
   std::setlocale(LC_ALL, "");
   if (!CatchWindowChanges()) return false;
   terminal.screen = newterm(nullptr, stdout, stdin);
   if (terminal.screen == nullptr) {
     ReleaseWindowChanges();
+    terminal.failure = "the terminal cannot be set up";
     return false;
   }
   set_term(terminal.screen);

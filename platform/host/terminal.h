@@ -12,6 +12,8 @@
 // which Esc followed by a key stands for Alt with the key.
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 // Takes over the terminal: sets the adapter (monochrome or colour), registers the
@@ -19,6 +21,8 @@ namespace platform {
 // way out. False when stdin or stdout is not a terminal or it cannot be set up; then
 // nothing has changed.
 bool OpenTerminal();
+// Why OpenTerminal failed, for standard error ("TERM is not set", ...).
+std::string TerminalFailure();
 // Gives the terminal back as it was found. Idempotent.
 void CloseTerminal();
 // Shows what changed in video memory and the cursor; unless force, not within 10 ms of

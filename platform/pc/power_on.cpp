@@ -7,10 +7,14 @@
 namespace platform {
 
 bool PowerOn() {
-  if (!OpenTerminal()) return false;
   OpenSpeaker();
+  if (!OpenTerminal()) return false;
   OpenPrinter();
   return true;
+}
+
+std::string PowerOnFailure() {
+  return TerminalFailure();
 }
 
 }  // namespace platform

@@ -1,10 +1,14 @@
-// Switching the PC on: the screen and keyboard (the host terminal), the speaker and
-// LPT1 come up together, before the program runs.
+// Switching the PC on: the speaker, the screen and keyboard (the host terminal) and LPT1
+// come up together, before the program runs. The speaker comes first: what it has to
+// say about its setting goes to standard error while that is still readable.
 #pragma once
+
+#include <string>
 
 namespace platform {
 
-// False when there is no terminal to be the screen; then nothing has changed.
+// False when there is no terminal to be the screen; PowerOnFailure says why.
 bool PowerOn();
+std::string PowerOnFailure();
 
 }  // namespace platform

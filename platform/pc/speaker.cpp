@@ -4,6 +4,10 @@
 // reach the backend and the tests' record: what the operator would hear.
 #include "platform/pc/speaker.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +32,24 @@ struct SpeakerState {
   SpeakerBackend backend = SpeakerBackend::kNone;
   uint16_t soundingHz = 0;  // 0: silent
   std::vector<SpeakerEvent> record;
+  std::optional<uint64_t> bellEndsMs;  // while the console bell sounds
 };
 SpeakerState speaker;
+
+// The console bell sounds while the program goes on; a BEL that comes while it still
+// sounds adds nothing, so 200 BELs from the far end cannot hold the screen for 20 s.
+class BellTimer : public EventSource {
+ public:
+  std::optional<uint64_t> DueMs() const override { return speaker.bellEndsMs; }
+  void Service(short) override;
+};
+BellTimer bellTimer;
+
+// A tone switched by anyone else ends the bell's claim on the speaker.
+void ForgetBell() {
+  speaker.bellEndsMs.reset();
+  RemoveEventSource(&bellTimer);
+}
 
 void Switch(uint16_t frequencyHz) {
   speaker.soundingHz = frequencyHz;
@@ -48,14 +68,22 @@ void Switch(uint16_t frequencyHz) {
   }
 }
 
+void BellTimer::Service(short) {
+  if (!speaker.bellEndsMs || NowMs() < *speaker.bellEndsMs) return;
+  ForgetBell();
+  if (speaker.soundingHz != 0) Switch(0);
+}
+
 }  // namespace
 
 void SpeakerOn(uint16_t frequencyHz) {
   if (frequencyHz < kLowestToneHz || frequencyHz == speaker.soundingHz) return;
+  ForgetBell();
   Switch(frequencyHz);
 }
 
 void SpeakerOff() {
+  ForgetBell();
   if (speaker.soundingHz != 0) Switch(0);
 }
 
@@ -65,7 +93,20 @@ void OpenSpeaker() {
   const std::string choice = SetupValue("TELVARA_SPEAKER").value_or("");
   if (choice == "none") return;
   if (choice.starts_with("wav:")) {
-    if (OpenWavRecorder(std::string(choice.substr(4)))) speaker.backend = SpeakerBackend::kWav;
+    const std::string path(choice.substr(4));
+    if (OpenWavRecorder(path)) {
+      speaker.backend = SpeakerBackend::kWav;
+    } else {
+      std::fprintf(stderr, "telvara: TELVARA_SPEAKER: %s: %s; the speaker stays silent\n",
+                   path.c_str(), std::strerror(errno));
+    }
+    return;
+  }
+  if (!choice.empty() && choice != "alsa") {
+    std::fprintf(stderr,
+                 "telvara: TELVARA_SPEAKER=%s is not none, alsa or wav:FILE; the speaker "
+                 "stays silent\n",
+                 choice.c_str());
     return;
   }
   if (OpenAlsaTone()) speaker.backend = SpeakerBackend::kAlsa;
@@ -89,9 +130,10 @@ const std::vector<SpeakerEvent>& SpeakerRecord() {
 }
 
 void ConsoleBell() {
+  if (speaker.bellEndsMs) return;
   SpeakerOn(kBellFrequencyHz);
-  Delay(kBellMs);
-  SpeakerOff();
+  speaker.bellEndsMs = NowMs() + kBellMs;
+  AddEventSource(&bellTimer);
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // The PC speaker. TELVARA_SPEAKER chooses the backend: "none", "wav:FILE" (the signal of
-// the whole run, silences included, as a WAV file), or by default ALSA where a device
-// opens and silence where none does. Tests install a recorder.
+// the whole run, silences included, as a WAV file), or "alsa", the default, where a
+// device opens and silence where none does. Any other value, and a WAV file that cannot
+// be written, is said on standard error and leaves the speaker silent. Tests install a
+// recorder.
 #pragma once
 
 #include <cstdint>
