@@ -127,6 +127,28 @@ TEST_F(ControllerEndToEnd, ControllerLeftInHostModeIsRecoveredAfterNoResponse) {
   EXPECT_TRUE(tmux->Running());
 }
 
+// Keys as a terminal over a slow link sends them: F5 with 100 ms between its bytes
+// opens the call prompt, accented letters are letters (not ALT-X), and the keypad's
+// operators type their characters.
+TEST_F(ControllerEndToEnd, KeysArriveWholeOverASlowLinkAndCharactersAreCharacters) {
+  StartInHostMode();
+  for (const char* byte : {"\x1b", "[", "1", "5", "~"}) {
+    tmux->SendKeys({"-l", byte});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(tmux->WaitForText("Connect to:"));
+  tmux->SendKeys({"Escape"});
+  ASSERT_TRUE(tmux->WaitFor([](const std::vector<std::string>& rows) {
+    return rows[10].find("Connect to:") == std::string::npos;
+  }));
+  tmux->SendKeys({"-l", "Tromsø ä\x1bOk\x1bOj"});
+  ASSERT_TRUE(tmux->WaitForText("Troms ä+*"));
+  for (const std::string& row : tmux->Screen()) {
+    EXPECT_EQ(row.find("PLease confirm"), std::string::npos);
+    EXPECT_EQ(row.find("[15~"), std::string::npos);
+  }
+}
+
 TEST_F(ControllerEndToEnd, GarbageCutFramesAndBurstsLeaveTheProgramAnswering) {
   StartInHostMode();
   sim->Control("garbage");

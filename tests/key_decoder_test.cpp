@@ -59,8 +59,17 @@ std::vector<Input> Bytes(uint64_t atMs, const std::string& bytes) {
   return inputs;
 }
 
-std::vector<PcKey> Decode(const std::vector<Input>& inputs) {
-  KeyDecoder decoder(TestTable(), KeyTiming{50, 500});
+// The strings of a few keys, as the table built from terminfo has them.
+HostSequenceTable TestSequences() {
+  return {{"OP", ExtendedKey(key::kF1)},  {"[15~", ExtendedKey(key::kF1 + 4)},
+          {"[[A", ExtendedKey(key::kF1)}, {"[1;3P", ExtendedKey(key::kAltF1)},
+          {"Ok", OrdinaryKey('+')},       {"Om", OrdinaryKey('-')},
+          {"Oj", OrdinaryKey('*')},       {"Oo", OrdinaryKey('/')},
+          {"Op", OrdinaryKey('0')},       {"Oy", OrdinaryKey('9')}};
+}
+
+std::vector<PcKey> Decode(const std::vector<Input>& inputs, bool eightBitMeta = false) {
+  KeyDecoder decoder(TestTable(), TestSequences(), KeySettings{500, eightBitMeta});
   std::vector<PcKey> out;
   for (const Input& in : inputs) {
     switch (in.kind) {
@@ -86,15 +95,20 @@ std::string Describe(const std::vector<PcKey>& keys) {
   return text;
 }
 
+std::vector<Input> Join(std::vector<Input> a, const std::vector<Input>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 struct Case {
   const char* name;
   std::vector<Input> inputs;
   std::vector<PcKey> keys;
 };
 
-void ExpectCases(const std::vector<Case>& cases) {
+void ExpectCases(const std::vector<Case>& cases, bool eightBitMeta = false) {
   for (const Case& c : cases) {
-    const std::vector<PcKey> got = Decode(c.inputs);
+    const std::vector<PcKey> got = Decode(c.inputs, eightBitMeta);
     EXPECT_EQ(got, c.keys) << c.name << ": got " << Describe(got) << ", want " << Describe(c.keys);
   }
 }
@@ -117,6 +131,10 @@ TEST(KeyDecoderTest, OrdinaryKeys) {
       {"Ctrl+C is the byte", {Ch(0, 0x03)}, {OrdinaryKey(0x03)}},
       {"Ctrl+@ is extended 3", {Ch(0, 0)}, {ExtendedKey(3)}},
       {"code page 437 letter", {Ch(0, U'ü')}, {OrdinaryKey(0x81)}},
+      // ø has no glyph in code page 437: it is dropped, not taken as Alt+X.
+      {"accented letters are letters, not Alt keys",
+       {Ch(0, U'ø'), Ch(0, U'ä'), Ch(0, U'ö'), Ch(0, U'é')},
+       {OrdinaryKey(0x84), OrdinaryKey(0x94), OrdinaryKey(0x82)}},
       {"code page 437 symbol", {Ch(0, U'£')}, {OrdinaryKey(0x9C)}},
       {"line drawing pasted", {Ch(0, U'│')}, {OrdinaryKey(0xB3)}},
       {"outside the code page", {Ch(0, U'€'), Ch(0, 'x')}, {OrdinaryKey('x')}},
@@ -138,17 +156,58 @@ TEST(KeyDecoderTest, AltLetters) {
       {"ESC prefix from the terminal", {Ch(0, 0x1B), Ch(0, 'x')}, {Alt(45)}},
       {"ESC prefix, capital", {Ch(0, 0x1B), Ch(0, 'F')}, {Alt(33)}},
       {"Esc then a letter by hand", {Ch(0, 0x1B), Ch(300, 'b')}, {Alt(48)}},
-      {"Esc then O by hand is Alt+O", {Ch(0, 0x1B), Ch(300, 'O')}, {Alt(24)}},
-      {"eight-bit meta a", {Ch(0, U'á')}, {Alt(30)}},
-      {"eight-bit meta X", {Ch(0, U'Ø')}, {Alt(45)}},
-      {"eight-bit meta q", {Ch(0, U'ñ')}, {Alt(16)}},
+      {"Esc then O by hand is Alt+O", {Ch(0, 0x1B), Ch(300, 'O'), Time(800)}, {Alt(24)}},
       {"Esc then a digit", {Ch(0, 0x1B), Ch(0, '1')}, {Alt(120)}},
       {"Esc then 0", {Ch(0, 0x1B), Ch(0, '0')}, {Alt(129)}},
-      {"Alt+Shift+O is ESC O alone", {Ch(0, 0x1B), Ch(0, 'O'), Time(50)}, {Alt(24)}},
+      {"Alt+Shift+O is ESC O alone", {Ch(0, 0x1B), Ch(0, 'O'), Time(500)}, {Alt(24)}},
       {"ESC O alone, then typing",
-       {Ch(0, 0x1B), Ch(0, 'O'), Ch(200, 'a')},
+       {Ch(0, 0x1B), Ch(0, 'O'), Ch(500, 'a')},
        {Alt(24), OrdinaryKey('a')}},
-      {"ESC [ alone", {Ch(0, 0x1B), Ch(0, '['), Time(50)}, {kEsc, OrdinaryKey('[')}},
+      {"ESC [ alone is dropped", {Ch(0, 0x1B), Ch(0, '['), Time(500)}, {}},
+  });
+}
+
+// With TELVARA_META8=1, for an xterm that sends Alt as the eighth bit.
+TEST(KeyDecoderTest, EightBitMetaWhenAskedFor) {
+  ExpectCases(
+      {
+          {"eight-bit meta a", {Ch(0, U'á')}, {Alt(30)}},
+          {"eight-bit meta X", {Ch(0, U'Ø')}, {Alt(45)}},
+          {"eight-bit meta q", {Ch(0, U'ñ')}, {Alt(16)}},
+          {"beyond the letters", {Ch(0, U'ü')}, {OrdinaryKey(0x81)}},
+      },
+      true);
+}
+
+// Over a slow link the bytes of one key come far apart: the decoder waits for the final
+// byte, gives the key, and never types a part of the sequence.
+TEST(KeyDecoderTest, SequencesWhoseBytesComeSlowly) {
+  ExpectCases({
+      {"F1", {Ch(0, 0x1B), Ch(80, 'O'), Ch(160, 'P')}, {ExtendedKey(59)}},
+      {"F5",
+       {Ch(0, 0x1B), Ch(60, '['), Ch(120, '1'), Ch(400, '5'), Ch(850, '~')},
+       {ExtendedKey(63)}},
+      {"Alt+F1", Join(Bytes(0, "\x1b[1;"), {Ch(300, '3'), Ch(700, 'P')}), {ExtendedKey(104)}},
+      {"Linux console F1",
+       {Ch(0, 0x1B), Ch(100, '['), Ch(200, '['), Ch(300, 'A')},
+       {ExtendedKey(59)}},
+      {"never completed",
+       {Ch(0, 0x1B), Ch(100, '['), Ch(200, '1'), Time(700), Ch(800, 'x')},
+       {OrdinaryKey('x')}},
+      {"unknown when complete", {Ch(0, 0x1B), Ch(100, '['), Ch(300, '9'), Ch(600, 'q')}, {}},
+      {"endless parameters",
+       Join(Join(Bytes(0, "\x1b["), Bytes(1, std::string(5000, '1'))), Bytes(2, "~a")),
+       {OrdinaryKey('a')}},
+  });
+}
+
+// The application keypad's operators and digits type their characters.
+TEST(KeyDecoderTest, KeypadInApplicationMode) {
+  ExpectCases({
+      {"+ - * /",
+       Bytes(0, "\x1bOk\x1bOm\x1bOj\x1bOo"),
+       {OrdinaryKey('+'), OrdinaryKey('-'), OrdinaryKey('*'), OrdinaryKey('/')}},
+      {"0 and 9", Bytes(0, "\x1bOp\x1bOy"), {OrdinaryKey('0'), OrdinaryKey('9')}},
   });
 }
 
@@ -177,13 +236,8 @@ TEST(KeyDecoderTest, EscOnItsOwn) {
       {"a letter after the window is typed", {Ch(0, 0x1B), Ch(500, 'x')}, {kEsc, OrdinaryKey('x')}},
       {"Esc then punctuation", {Ch(0, 0x1B), Ch(10, '.')}, {kEsc, OrdinaryKey('.')}},
       {"Esc then Return", {Ch(0, 0x1B), Ch(10, '\r')}, {kEsc, OrdinaryKey(0x0D)}},
-      {"Esc then [ by hand", {Ch(0, 0x1B), Ch(300, '[')}, {kEsc, OrdinaryKey('[')}},
+      {"Esc then [ after the window", {Ch(0, 0x1B), Ch(500, '[')}, {kEsc, OrdinaryKey('[')}},
   });
-}
-
-std::vector<Input> Join(std::vector<Input> a, const std::vector<Input>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
@@ -197,22 +251,22 @@ TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
       {"two in a row", Bytes(0, "\x1b[1;9X\x1b[2;9Xz"), {OrdinaryKey('z')}},
       {"cut short by a control", Bytes(0, "\x1b[12\r"), {OrdinaryKey(0x0D)}},
       {"cut short by a known key", Join(Bytes(0, "\x1b[12"), {Code(0, kF1)}), {ExtendedKey(59)}},
-      {"unfinished, then typing", Join(Bytes(0, "\x1b[12"), {Ch(60, '5')}), {OrdinaryKey('5')}},
+      {"unfinished, then typing", Join(Bytes(0, "\x1b[12"), {Ch(500, '5')}), {OrdinaryKey('5')}},
       {"followed by Esc", Join(Bytes(0, "\x1b[1;9X"), {Ch(0, 0x1B), Ch(0, 'k')}), {Alt(37)}},
   });
 }
 
 TEST(KeyDecoderTest, DueTimeFollowsThePendingWindow) {
-  KeyDecoder decoder(TestTable(), KeyTiming{50, 500});
+  KeyDecoder decoder(TestTable(), TestSequences(), KeySettings{500, false});
   std::vector<PcKey> out;
   EXPECT_EQ(decoder.DueMs(), std::nullopt);
   decoder.Char(0x1B, 100, out);
   EXPECT_EQ(decoder.DueMs(), 600u);
   decoder.Char('[', 110, out);
-  EXPECT_EQ(decoder.DueMs(), 160u);  // a sequence waits only for its next byte
+  EXPECT_EQ(decoder.DueMs(), 610u);  // a sequence waits for its next byte
   decoder.Char('1', 150, out);
-  EXPECT_EQ(decoder.DueMs(), 200u);
-  decoder.Tick(200, out);
+  EXPECT_EQ(decoder.DueMs(), 650u);
+  decoder.Tick(650, out);
   EXPECT_EQ(decoder.DueMs(), std::nullopt);
   decoder.Char(0x1B, 300, out);
   decoder.Reset();

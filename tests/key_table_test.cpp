@@ -32,6 +32,7 @@ class HostTerminal {
     if (screen_ == nullptr) return;
     keypad(stdscr, TRUE);
     table_ = BuildHostKeyTable();
+    sequences_ = BuildHostSequenceTable();
   }
   ~HostTerminal() {
     if (screen_) {
@@ -48,12 +49,19 @@ class HostTerminal {
     if (code <= 0 || found == table_.end()) return std::nullopt;
     return found->second;
   }
+  // The key the decoder gives when the same bytes come too far apart for ncurses.
+  std::optional<PcKey> SlowKeyFor(const char* bytes) const {
+    const auto found = sequences_.find(bytes + 1);
+    if (found == sequences_.end()) return std::nullopt;
+    return found->second;
+  }
 
  private:
   FILE* out_ = nullptr;
   FILE* in_ = nullptr;
   SCREEN* screen_ = nullptr;
   HostKeyTable table_;
+  HostSequenceTable sequences_;
 };
 
 std::string Printable(const char* bytes) {
@@ -72,24 +80,47 @@ void ExpectKeys(const char* term, const std::vector<Sent>& sent) {
   }
   for (const Sent& s : sent) {
     EXPECT_EQ(terminal.KeyFor(s.bytes), s.key) << term << " " << Printable(s.bytes);
+    if (s.bytes[0] == '\033') {
+      EXPECT_EQ(terminal.SlowKeyFor(s.bytes), s.key) << term << " slowly " << Printable(s.bytes);
+    }
   }
 }
 
 // What xterm sends, and tmux sends to its panes whatever TERM says.
 const std::vector<Sent> kXtermKeys = {
-    {"\033OP", ExtendedKey(59)},      {"\033OQ", ExtendedKey(60)},
-    {"\033[15~", ExtendedKey(63)},    {"\033[21~", ExtendedKey(68)},
-    {"\033[1;3P", ExtendedKey(104)},  {"\033[15;3~", ExtendedKey(108)},
-    {"\033[20;3~", ExtendedKey(112)}, {"\033[21;3~", ExtendedKey(113)},
-    {"\033[1;2P", ExtendedKey(84)},   {"\033[1;5P", ExtendedKey(94)},
-    {"\033[1;5F", ExtendedKey(117)},  {"\033[1;5H", ExtendedKey(119)},
-    {"\033[5;5~", ExtendedKey(132)},  {"\033[6;5~", ExtendedKey(118)},
-    {"\033[1;5D", ExtendedKey(115)},  {"\033[1;5C", ExtendedKey(116)},
-    {"\033[3~", ExtendedKey(83)},     {"\033[2~", ExtendedKey(82)},
-    {"\033[5~", ExtendedKey(73)},     {"\033[6~", ExtendedKey(81)},
-    {"\033OA", ExtendedKey(72)},      {"\033[B", ExtendedKey(80)},
-    {"\033OD", ExtendedKey(75)},      {"\033[C", ExtendedKey(77)},
+    {"\033OP", ExtendedKey(59)},
+    {"\033OQ", ExtendedKey(60)},
+    {"\033[15~", ExtendedKey(63)},
+    {"\033[21~", ExtendedKey(68)},
+    {"\033[1;3P", ExtendedKey(104)},
+    {"\033[15;3~", ExtendedKey(108)},
+    {"\033[20;3~", ExtendedKey(112)},
+    {"\033[21;3~", ExtendedKey(113)},
+    {"\033[1;2P", ExtendedKey(84)},
+    {"\033[1;5P", ExtendedKey(94)},
+    {"\033[1;5F", ExtendedKey(117)},
+    {"\033[1;5H", ExtendedKey(119)},
+    {"\033[5;5~", ExtendedKey(132)},
+    {"\033[6;5~", ExtendedKey(118)},
+    {"\033[1;5D", ExtendedKey(115)},
+    {"\033[1;5C", ExtendedKey(116)},
+    {"\033[3~", ExtendedKey(83)},
+    {"\033[2~", ExtendedKey(82)},
+    {"\033[5~", ExtendedKey(73)},
+    {"\033[6~", ExtendedKey(81)},
+    {"\033OA", ExtendedKey(72)},
+    {"\033[B", ExtendedKey(80)},
+    {"\033OD", ExtendedKey(75)},
+    {"\033[C", ExtendedKey(77)},
     {"\033[Z", ExtendedKey(15)},
+    // The keypad in application mode.
+    {"\033Ok", OrdinaryKey('+')},
+    {"\033Om", OrdinaryKey('-')},
+    {"\033Oj", OrdinaryKey('*')},
+    {"\033Oo", OrdinaryKey('/')},
+    {"\033Op", OrdinaryKey('0')},
+    {"\033Ow", OrdinaryKey('7')},
+    {"\033Oy", OrdinaryKey('9')},
 };
 
 TEST(KeyTableTest, Xterm) {

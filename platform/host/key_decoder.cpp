@@ -1,6 +1,6 @@
-// The decoder's three states: idle; ESC seen, waiting for the key it prefixes; inside an
-// unknown sequence, swallowing its bytes. Every input first settles a window that has
-// closed by its time, so the result does not depend on how often Tick runs.
+// The decoder's three states: idle; ESC seen, waiting for the key it prefixes; inside a
+// sequence, collecting its bytes up to the final one. Every input first settles a window
+// that has closed by its time, so the result does not depend on how often Tick runs.
 #include "platform/host/key_decoder.h"
 
 #include "platform/host/cp437.h"
@@ -18,6 +18,8 @@ inline constexpr char32_t kFirstParameter = 0x20;
 inline constexpr char32_t kLastParameter = 0x3F;
 inline constexpr char32_t kFirstFinal = 0x40;
 inline constexpr char32_t kLastFinal = 0x7E;
+// Longer than any key's string: beyond it a sequence is only counted to its end.
+inline constexpr size_t kLongestSequence = 16;
 
 // Scan codes of Alt+A to Alt+Z: the letters' keys, row by row on the PC keyboard.
 constexpr uint8_t kAltLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
@@ -71,12 +73,14 @@ std::optional<uint8_t> EscapedScan(uint8_t scan) {
 
 }  // namespace
 
-std::optional<PcKey> TypedKey(char32_t c) {
+std::optional<PcKey> TypedKey(char32_t c, bool eightBitMeta) {
   if (c == 0) return ExtendedKey(key::kNul);
   if (c == kDeleteChar || c == key::kBackspace) return OrdinaryKey(key::kBackspace);
   if (c == '\r' || c == '\n') return OrdinaryKey(key::kReturn);
   if (c < kMetaBit) return OrdinaryKey(uint8_t(c));
-  if (c < 2 * kMetaBit && IsLetter(c - kMetaBit)) return ExtendedKey(AltLetterScan(c - kMetaBit));
+  if (eightBitMeta && c < 2 * kMetaBit && IsLetter(c - kMetaBit)) {
+    return ExtendedKey(AltLetterScan(c - kMetaBit));
+  }
   if (std::optional<uint8_t> ch = UnicodeToCp437(c)) return OrdinaryKey(*ch);
   return std::nullopt;
 }
@@ -120,17 +124,18 @@ void KeyDecoder::Tick(uint64_t nowMs, std::vector<PcKey>& out) {
   const State was = state_;
   state_ = State::kIdle;
   if (was == State::kEscape) out.push_back(kEscKey);
-  // ESC and an introducer with nothing after them: the introducer was a key with Alt
-  // (Alt+Shift+O is ESC O), as if typed after the window.
-  if (was == State::kSequence && sequenceLength_ == 0) AfterEscape(introducer_, nowMs, out);
+  // ESC O with nothing after it is Alt+Shift+O; any other sequence that never completed
+  // is dropped.
+  if (was == State::kSequence && sequence_.size() == 1 && sequence_[0] == kSs3Introducer) {
+    AfterEscape(kSs3Introducer, nowMs, out);
+  }
 }
 
 std::optional<uint64_t> KeyDecoder::DueMs() const {
   switch (state_) {
     case State::kEscape:
-      return sinceMs_ + timing_.metaDelayMs;
     case State::kSequence:
-      return sinceMs_ + timing_.escapeDelayMs;
+      return sinceMs_ + settings_.metaDelayMs;
     default:
       return std::nullopt;
   }
@@ -142,21 +147,19 @@ void KeyDecoder::IdleChar(char32_t c, uint64_t nowMs, std::vector<PcKey>& out) {
     sinceMs_ = nowMs;
     return;
   }
-  if (std::optional<PcKey> typed = TypedKey(c)) out.push_back(*typed);
+  if (std::optional<PcKey> typed = TypedKey(c, settings_.eightBitMeta)) out.push_back(*typed);
 }
 
 void KeyDecoder::EscapeChar(char32_t c, uint64_t nowMs, std::vector<PcKey>& out) {
-  const bool atOnce = nowMs - sinceMs_ <= timing_.escapeDelayMs;
   state_ = State::kIdle;
   if (c == kEscChar) {
     out.push_back(kEscKey);
     return;
   }
-  if (atOnce && (c == kCsiIntroducer || c == kSs3Introducer)) {
+  if (c == kCsiIntroducer || c == kSs3Introducer) {
     state_ = State::kSequence;
     sinceMs_ = nowMs;
-    introducer_ = c;
-    sequenceLength_ = 0;
+    sequence_.assign(1, char(c));
     return;
   }
   AfterEscape(c, nowMs, out);
@@ -173,16 +176,21 @@ void KeyDecoder::AfterEscape(char32_t c, uint64_t nowMs, std::vector<PcKey>& out
 
 void KeyDecoder::SequenceChar(char32_t c, uint64_t nowMs, std::vector<PcKey>& out) {
   // The Linux console's F1-F5 are ESC [ [ and a letter.
-  const bool linuxFunctionKey = introducer_ == kCsiIntroducer && sequenceLength_ == 0 && c == '[';
-  if ((c >= kFirstParameter && c <= kLastParameter) || linuxFunctionKey) {
-    ++sequenceLength_;
-    sinceMs_ = nowMs;
+  const bool linuxFunctionKey = sequence_ == "[" && c == '[';
+  const bool inside = (c >= kFirstParameter && c <= kLastParameter) || linuxFunctionKey;
+  const bool final = !inside && c >= kFirstFinal && c <= kLastFinal;
+  if (!inside && !final) {
+    // A control or a character beyond ASCII cuts the sequence short and is typed.
+    state_ = State::kIdle;
+    IdleChar(c, nowMs, out);
     return;
   }
+  if (sequence_.size() <= kLongestSequence) sequence_ += char(c);
+  sinceMs_ = nowMs;
+  if (inside) return;
   state_ = State::kIdle;
-  if (c >= kFirstFinal && c <= kLastFinal) return;
-  // A control or a character beyond ASCII cuts the sequence short and is typed.
-  IdleChar(c, nowMs, out);
+  const auto found = sequences_.find(sequence_);
+  if (found != sequences_.end()) out.push_back(found->second);
 }
 
 }  // namespace platform

@@ -4,14 +4,17 @@
 // code. Alt reaches a Linux program as an ESC prefix, so ESC opens a window: a key that
 // follows within metaDelayMs is that key with Alt (letters, digits, F1-F10) or with Ctrl
 // (the editing keys End, Home, PgUp, PgDn, Left, Right, which the PC's keyboard gives no
-// Alt form), and a lone ESC is delivered as Esc when the window closes. ESC [ and ESC O
-// that follow at once, within escapeDelayMs, open a sequence the host did not know; it is
-// dropped whole, up to its final byte. Times are machine milliseconds passed in, so the
-// decoder is a pure state machine.
+// Alt form), and a lone ESC is delivered as Esc when the window closes. ESC [ or ESC O
+// within the window opens a sequence whose bytes came too far apart for ncurses: the
+// decoder waits for its final byte up to metaDelayMs after each byte, gives the key its
+// string stands for, and drops a sequence it does not know, or one that never
+// completes, whole. Times are machine milliseconds passed in, so the decoder is a pure
+// state machine.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -67,15 +70,20 @@ inline constexpr int kFunctionKeys = 10;
 
 // The host's function-key codes and the PC keys they stand for.
 using HostKeyTable = std::unordered_map<int, PcKey>;
+// The keys' strings without their leading ESC ("OP" for xterm's F1, "[15~" for F5).
+using HostSequenceTable = std::unordered_map<std::string, PcKey>;
 
-struct KeyTiming {
-  uint64_t escapeDelayMs = 50;  // the bytes of one sequence arrive within this
-  uint64_t metaDelayMs = 500;   // ESC then a key within this is the key with Alt
+struct KeySettings {
+  uint64_t metaDelayMs = 500;  // ESC then a key within this is the key with Alt; also the
+                               // longest wait for the next byte of a sequence
+  bool eightBitMeta = false;   // Alt+letter as the letter with the eighth bit (xterm's
+                               // default), at the price of the accented letters
 };
 
 class KeyDecoder {
  public:
-  KeyDecoder(HostKeyTable table, KeyTiming timing) : table_(std::move(table)), timing_(timing) {}
+  KeyDecoder(HostKeyTable table, HostSequenceTable sequences, KeySettings settings)
+      : table_(std::move(table)), sequences_(std::move(sequences)), settings_(settings) {}
 
   // A character typed (a Unicode code point), at machine time nowMs.
   void Char(char32_t c, uint64_t nowMs, std::vector<PcKey>& out);
@@ -99,15 +107,17 @@ class KeyDecoder {
   void AfterEscape(char32_t c, uint64_t nowMs, std::vector<PcKey>& out);
 
   HostKeyTable table_;
-  KeyTiming timing_;
+  HostSequenceTable sequences_;
+  KeySettings settings_;
   State state_ = State::kIdle;
-  uint64_t sinceMs_ = 0;     // the ESC, or the sequence's latest byte
-  char32_t introducer_ = 0;  // '[' or 'O'
-  int sequenceLength_ = 0;   // bytes after the introducer
+  uint64_t sinceMs_ = 0;  // the ESC, or the sequence's latest byte
+  std::string sequence_;  // the introducer and what followed it; cut where no key is
+                          // that long, so an endless sequence costs nothing
 };
 
 // The PC key of a typed character with no prefix; none for a character code page 437
-// lacks. xterm's eight-bit meta (Alt+a as 'a' | 80h, U+00E1) gives Alt+letter.
-std::optional<PcKey> TypedKey(char32_t c);
+// lacks. With eightBitMeta, xterm's eight-bit meta (Alt+a as 'a' | 80h, U+00E1) gives
+// Alt+letter.
+std::optional<PcKey> TypedKey(char32_t c, bool eightBitMeta);
 
 }  // namespace platform

@@ -56,6 +56,24 @@ void AddFunctionKeys(std::vector<HostKey>& keys) {
   }
 }
 
+// The keypad in application mode (xterm's default under ncurses) sends SS3 and a letter
+// for its operators and, in some set-ups, its digits; each types its character.
+void AddKeypadKeys(std::vector<HostKey>& keys) {
+  constexpr struct {
+    const char* name;
+    char final;
+    char typed;
+  } kKeypad[] = {{"kpADD", 'k', '+'}, {"kpSUB", 'm', '-'}, {"kpMUL", 'j', '*'},
+                 {"kpDIV", 'o', '/'}, {"kpDOT", 'n', '.'}, {"kpZRO", 'p', '0'}};
+  for (const auto& k : kKeypad) {
+    keys.push_back({k.name, std::string("\033O") + k.final, OrdinaryKey(uint8_t(k.typed))});
+  }
+  for (char digit = '1'; digit <= '9'; ++digit) {
+    keys.push_back(
+        {"", std::string("\033O") + char('p' + (digit - '0')), OrdinaryKey(uint8_t(digit))});
+  }
+}
+
 std::vector<HostKey> HostKeys() {
   std::vector<HostKey> keys = {
       {"khome", "\033OH", ExtendedKey(key::kHome)},
@@ -100,6 +118,7 @@ std::vector<HostKey> HostKeys() {
       {"", "\033[[E", ExtendedKey(key::kF1 + 4)},
   };
   AddFunctionKeys(keys);
+  AddKeypadKeys(keys);
   return keys;
 }
 
@@ -168,6 +187,21 @@ HostKeyTable BuildHostKeyTable() {
   builder.BindNames(keys);
   builder.DefineSequences(keys);
   return builder.Take();
+}
+
+// The same keys by their strings, for a sequence whose bytes came too far apart for
+// ncurses to see it whole; the terminal's own strings first, as above.
+HostSequenceTable BuildHostSequenceTable() {
+  const std::vector<HostKey> keys = HostKeys();
+  HostSequenceTable table;
+  auto add = [&](std::string_view s, PcKey key) {
+    if (s.size() > 2 && s.front() == '\033') table.emplace(std::string(s.substr(1)), key);
+  };
+  for (const HostKey& k : keys) {
+    if (const char* s = TerminfoString(k)) add(s, k.key);
+  }
+  for (const HostKey& k : keys) add(k.sequence, k.key);
+  return table;
 }
 
 }  // namespace platform

@@ -11,5 +11,7 @@ namespace platform {
 
 // Needs the terminal set up (newterm) with keypad mode on. Built once per terminal.
 HostKeyTable BuildHostKeyTable();
+// The strings of the same keys (what follows their ESC), for the decoder.
+HostSequenceTable BuildHostSequenceTable();
 
 }  // namespace platform

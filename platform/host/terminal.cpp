@@ -17,6 +17,7 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/dos_env.h"
@@ -249,9 +250,10 @@ bool OpenTerminal() {
   }
   set_term(terminal.screen);
   SetInputModes();
-  const KeyTiming timing{DelayFromEnvironment("TELVARA_ESCDELAY", kDefaultEscapeDelayMs),
-                         DelayFromEnvironment("TELVARA_METADELAY", kDefaultMetaDelayMs)};
-  terminal.decoder.emplace(BuildHostKeyTable(), timing);
+  const char* meta8 = std::getenv("TELVARA_META8");
+  const KeySettings settings{DelayFromEnvironment("TELVARA_METADELAY", kDefaultMetaDelayMs),
+                             meta8 != nullptr && std::string_view(meta8) == "1"};
+  terminal.decoder.emplace(BuildHostKeyTable(), BuildHostSequenceTable(), settings);
   if (StartRenderer() == HostColours::kNone) SetMonochromeAdapter(true);
   terminal.suspended = false;
   AddEventSource(&keyboardInput);

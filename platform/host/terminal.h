@@ -7,9 +7,11 @@
 // notice until it grows; a larger one shows the screen at its top left.
 //
 // Environment: NO_COLOR (not empty) makes the adapter monochrome, as does a terminal
-// without colours; TELVARA_ESCDELAY (ms, default 50) is the time within which the bytes
-// of one key's sequence arrive; TELVARA_METADELAY (ms, default 500) is the window in
-// which Esc followed by a key stands for Alt with the key.
+// without colours; TELVARA_ESCDELAY (ms, default 50) is the time within which ncurses
+// expects the bytes of one key's sequence; TELVARA_METADELAY (ms, default 500) is the
+// window in which Esc followed by a key stands for Alt with the key, and the longest
+// wait for the next byte of a sequence that came slower; TELVARA_META8=1 takes a
+// character with the eighth bit set as Alt with the letter (xterm's eightBitInput).
 #pragma once
 
 #include <string>

@@ -10,12 +10,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::HostKeyTable table{{0x109, platform::ExtendedKey(platform::key::kF1)},
                                {0x168, platform::ExtendedKey(platform::key::kEnd)}};
-  platform::KeyDecoder decoder(table, platform::KeyTiming{});
+  platform::HostSequenceTable sequences{{"OP", platform::ExtendedKey(platform::key::kF1)},
+                                        {"[15~", platform::ExtendedKey(platform::key::kF1 + 4)},
+                                        {"Ok", platform::OrdinaryKey('+')}};
+  platform::KeyDecoder decoder(table, sequences, platform::KeySettings{500, (size & 1) != 0});
   std::vector<platform::PcKey> out;
   uint64_t now = 0;
   for (size_t i = 0; i + 1 < size; i += 2) {
     const uint8_t kind = data[i], value = data[i + 1];
-    now += kind & 0x0F;  // 0 to 15 ms between inputs
+    now += (kind & 0x0F) << (kind & 0x20 ? 6 : 0);  // up to 15 ms, or up to 960 ms
     if (kind & 0x80) {
       decoder.Code(kind & 0x10 ? 0x109 : 0x168 + value, now, out);
     } else {
