@@ -9,6 +9,7 @@
 #include "fake_machine.h"
 #include "link/link_state.h"
 #include "platform/pc/console.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/timer.h"
 #include "screen/panes.h"
 #include "screen/status_line.h"
@@ -175,6 +176,46 @@ TEST_F(MainLoopTest, PendingKeyStackDropsPushesBeyondTen) {
   for (int i = 0; i < 12; ++i) PushPendingKey(uint8_t('0' + i));
   EXPECT_EQ(keys.pendingCount, 10);
   EXPECT_EQ(keys.pendingKeys[10], '9');
+}
+
+// Idle passes stand for a millisecond each, waited a hundred at a time: the status
+// request still comes every 101 passes, a tenth of a second of idle after the last one.
+TEST_F(MainLoopTest, IdlePassesPollTheStatusEvery101PassesAfterATenthOfASecond) {
+  keys.pollCounter = 0;
+  Passes(1);
+  const uint64_t start = platform::NowMs();
+  Passes(99);
+  EXPECT_TRUE(wire->sent.empty());
+  Passes(1);
+  ASSERT_EQ(wire->SentText(), std::string("\x01OOP\x17"));
+  EXPECT_EQ(wire->sent.front().atMs - start, 100u);
+  const uint64_t second = wire->sent.back().atMs;
+  Passes(101);
+  ASSERT_EQ(wire->sent.size(), 10u);
+  EXPECT_EQ(wire->sent[5].atMs - second, 20u + 10u + 100u);  // the pauses, then the idle run
+}
+
+TEST_F(MainLoopTest, AKeyTypedDuringAnIdleWaitActsAtOnce) {
+  keys.pollCounter = 0;
+  Passes(1);
+  const uint64_t typed = platform::NowMs() + 37;
+  TypeKeysAt(typed, "q");
+  while (wire->sent.empty()) RunPass();
+  EXPECT_EQ(wire->SentText(), "q");
+  EXPECT_EQ(wire->sent.front().atMs, typed);
+}
+
+// The dumb terminal takes one byte a pass; passes that take one do not wait, so a
+// backlog drains at once rather than at a byte a millisecond.
+TEST_F(MainLoopTest, DumbTerminalPassesWithBytesWaitingDoNotWait) {
+  hostModeState.dumbTerminal = true;
+  const std::string text = std::string(300, 'x') + "END";
+  wire->DeliverNow(text);
+  Passes(1);
+  const uint64_t start = platform::NowMs();
+  Passes(int(text.size()));
+  EXPECT_EQ(platform::NowMs(), start);
+  EXPECT_EQ(RowText(17, 2 + (300 % 78), 4 + (300 % 78)), "END");
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ ExecResult Exec(std::string_view path, std::string_view argumentText) {
   sigaction(SIGINT, &oldInterrupt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
   if (afterChild) afterChild();
-  NoteProgramWaited();
+  NoteProgramActive();
   return result;
 }
 

@@ -120,6 +120,15 @@ class KeyboardInput : public EventSource {
 };
 KeyboardInput keyboardInput;
 
+// A frame held back by the renderer's pace is drawn when its time comes, so text that
+// stops arriving just after a render still shows within 10 ms.
+class DeferredRender : public EventSource {
+ public:
+  std::optional<uint64_t> DueMs() const override { return DeferredRenderDueMs(); }
+  void Service(short) override { RenderTerminal(false); }
+};
+DeferredRender deferredRender;
+
 class ResizeInput : public EventSource {
  public:
   int PollFd() const override { return terminal.resizePipe[0]; }
@@ -258,6 +267,7 @@ bool OpenTerminal() {
   terminal.suspended = false;
   AddEventSource(&keyboardInput);
   AddEventSource(&resizeInput);
+  AddEventSource(&deferredRender);
   SetBeforeWaitHook(RenderTerminal);
   AddPlatformCleanup(CloseTerminal);
   SetChildHooks(SuspendTerminal, ResumeTerminal);
@@ -270,6 +280,7 @@ void CloseTerminal() {
   SetBeforeWaitHook(nullptr);
   RemoveEventSource(&keyboardInput);
   RemoveEventSource(&resizeInput);
+  RemoveEventSource(&deferredRender);
   StopRenderer();
   if (!terminal.suspended) endwin();
   // The SCREEN stays allocated: this also runs from a fatal signal's handler, where

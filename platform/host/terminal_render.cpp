@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct Renderer {
   bool noticeShown = false;
   int noticeColumns = 0, noticeRows = 0;
   uint64_t lastRenderMs = 0;
+  bool deferred = false;                      // a render was asked for within the interval
   CursorInfo cursorPlaced{0xFF, 0xFF, 0, 0};  // the BIOS cursor at the last update
 };
 Renderer renderer;
@@ -235,6 +237,11 @@ HostColours StartRenderer() {
   return renderer.colours;
 }
 
+std::optional<uint64_t> DeferredRenderDueMs() {
+  if (!renderer.active || !renderer.deferred) return std::nullopt;
+  return renderer.lastRenderMs + kRenderIntervalMs;
+}
+
 void StopRenderer() {
   renderer.active = false;
 }
@@ -256,8 +263,12 @@ void RedrawTerminal() {
 void RenderTerminal(bool force) {
   if (!renderer.active) return;
   const uint64_t now = NowMs();
-  if (!force && now - renderer.lastRenderMs < kRenderIntervalMs) return;
+  if (!force && now - renderer.lastRenderMs < kRenderIntervalMs) {
+    renderer.deferred = true;
+    return;
+  }
   renderer.lastRenderMs = now;
+  renderer.deferred = false;
   const int rows = getmaxy(stdscr);
   const int columns = getmaxx(stdscr);
   if (rows < VideoRows() || columns < kColumns) {

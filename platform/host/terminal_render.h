@@ -2,6 +2,9 @@
 // cursor, and the notice shown while the terminal is too small.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "platform/host/cell_style.h"
 
 namespace platform {
@@ -12,6 +15,9 @@ HostColours StartRenderer();
 // Draws nothing until resumed: the terminal is closed or lent to a child program.
 void StopRenderer();
 void ResumeRenderer();
+// When a render asked for within 10 ms of the last one is to be made up for; none
+// while nothing waits to be drawn.
+std::optional<uint64_t> DeferredRenderDueMs();
 // Forgets what the terminal shows and draws it all again, now.
 void RedrawTerminal();
 

@@ -1,6 +1,9 @@
-// The BIOS keyboard buffer. The idle wait of KeyPressed keeps a polling main loop
-// from spinning: a second test in a row, with nothing done in between, waits up to
-// 1 ms for input.
+// The BIOS keyboard buffer, and the idle wait of a polling loop. A test for a key with
+// nothing done since the last one is an idle pass; the main loop's timing counts its
+// passes (the status poll every 101), so each idle pass stands for a millisecond of
+// machine time. Waking the host once a pass would cost hundreds of wakeups a second:
+// the time of a run of idle passes is waited in one piece, which a key or a received
+// byte cuts short, and the run's passes then go through at once.
 #include "platform/pc/keyboard.h"
 
 #include <deque>
@@ -10,19 +13,43 @@
 namespace platform {
 namespace {
 
+inline constexpr int kIdlePassMs = 1;
+inline constexpr int kIdleRunPasses = 100;
+
 std::deque<uint8_t> buffer;
 bool testedSinceWait = false;
+int idlePasses = 0;  // in the current run
+
+void StartIdleRun() {
+  testedSinceWait = false;
+  idlePasses = 0;
+}
+
+// The first pass of each run of a hundred waits for the whole run; the rest go
+// through. A polling loop that does something every few passes (the main loop's status
+// poll after 101) thus still waits in every round.
+void IdlePass() {
+  if (idlePasses++ % kIdleRunPasses == 0) {
+    PumpIdle(kIdleRunPasses * kIdlePassMs);
+  } else {
+    Pump(0);
+  }
+}
 
 }  // namespace
 
 bool KeyPressed() {
-  Pump(buffer.empty() && testedSinceWait ? 1 : 0);
+  if (buffer.empty() && testedSinceWait) {
+    IdlePass();
+  } else {
+    Pump(0);
+  }
   testedSinceWait = true;
   return !buffer.empty();
 }
 
 uint8_t ReadKey() {
-  testedSinceWait = false;
+  StartIdleRun();
   while (buffer.empty()) Pump(-1);
   const uint8_t key = buffer.front();
   buffer.pop_front();
@@ -40,11 +67,11 @@ void PushExtendedKey(uint8_t scan) {
 
 void ClearKeyboard() {
   buffer.clear();
-  testedSinceWait = false;
+  StartIdleRun();
 }
 
-void NoteProgramWaited() {
-  testedSinceWait = false;
+void NoteProgramActive() {
+  StartIdleRun();
 }
 
 }  // namespace platform

@@ -6,8 +6,9 @@
 
 namespace platform {
 
-// True when a key waits. Called again with no delay or key read since its last call,
-// it first waits up to 1 ms for input, so that a polling loop does not burn a core.
+// True when a key waits. Called again with nothing done since its last call (an idle
+// pass of a polling loop), it counts a millisecond of machine time, which is waited
+// for a hundred passes at a time unless input comes first.
 bool KeyPressed();
 // Waits for a key and returns its next byte.
 uint8_t ReadKey();
@@ -17,8 +18,8 @@ void PushKey(uint8_t ch);
 void PushExtendedKey(uint8_t scan);
 void ClearKeyboard();
 
-// Marks that the program waited (Delay, a child program) so that the next KeyPressed
-// answers without its idle wait.
-void NoteProgramWaited();
+// Marks that the program did something besides testing for a key (it waited, ran a
+// child program, took a received byte), so that the next KeyPressed is no idle pass.
+void NoteProgramActive();
 
 }  // namespace platform

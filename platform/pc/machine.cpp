@@ -128,6 +128,29 @@ void PumpHost(int maxWaitMs, const std::vector<EventSource*>& list) {
   ServiceDue(list, HostNowMs());
 }
 
+void PumpWith(int maxWaitMs, bool forceFlush) {
+  CheckSignals();
+  if (maxWaitMs != 0 && beforeWait) beforeWait(forceFlush);
+  // A source may add or remove sources while it is serviced: work on a copy, which
+  // each level of a nested pump keeps for itself.
+  static std::deque<std::vector<EventSource*>> copies;  // references stay valid
+  static size_t depth = 0;
+  if (copies.size() <= depth) copies.emplace_back();
+  std::vector<EventSource*>& list = copies[depth];
+  list = sources;
+  ++depth;
+  struct Leave {
+    ~Leave() { --depth; }
+  } leave;
+  if (virtualClock) {
+    PumpVirtual(maxWaitMs, list);
+  } else if (HostLookDue(maxWaitMs)) {
+    PumpHost(maxWaitMs, list);
+  }
+  CheckSignals();
+  DeliverInterrupts();
+}
+
 }  // namespace
 
 void AddEventSource(EventSource* source) {
@@ -166,26 +189,11 @@ void SetBeforeWaitHook(BeforeWaitHook hook) {
 }
 
 void Pump(int maxWaitMs) {
-  CheckSignals();
-  if (maxWaitMs != 0 && beforeWait) beforeWait(maxWaitMs < 0 || maxWaitMs >= 5);
-  // A source may add or remove sources while it is serviced: work on a copy, which
-  // each level of a nested pump keeps for itself.
-  static std::deque<std::vector<EventSource*>> copies;  // references stay valid
-  static size_t depth = 0;
-  if (copies.size() <= depth) copies.emplace_back();
-  std::vector<EventSource*>& list = copies[depth];
-  list = sources;
-  ++depth;
-  struct Leave {
-    ~Leave() { --depth; }
-  } leave;
-  if (virtualClock) {
-    PumpVirtual(maxWaitMs, list);
-  } else if (HostLookDue(maxWaitMs)) {
-    PumpHost(maxWaitMs, list);
-  }
-  CheckSignals();
-  DeliverInterrupts();
+  PumpWith(maxWaitMs, maxWaitMs < 0 || maxWaitMs >= 5);
+}
+
+void PumpIdle(int maxWaitMs) {
+  PumpWith(maxWaitMs, false);
 }
 
 }  // namespace platform

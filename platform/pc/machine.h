@@ -40,9 +40,13 @@ bool VirtualClockInUse();
 // Gathers pending input and delivers interrupts, waiting up to maxWaitMs for something
 // to happen (0: do not wait; -1: until something happens).
 void Pump(int maxWaitMs);
+// The wait of a polling loop's idle passes: as Pump, but the hook below is not forced,
+// so the terminal keeps its own pace while text streams in between idle runs.
+void PumpIdle(int maxWaitMs);
 
 // A hook run before the machine blocks for longer than an instant: the terminal
-// renderer flushes there. force is true when the wait may be long (a key, a delay).
+// renderer flushes there. force is true when the wait may be long (a key, a delay) and
+// the program is not merely polling.
 using BeforeWaitHook = void (*)(bool force);
 void SetBeforeWaitHook(BeforeWaitHook hook);
 

@@ -55,7 +55,7 @@ DosTime TimeOf(const tm& t) {
 }  // namespace
 
 void Delay(unsigned ms) {
-  NoteProgramWaited();
+  NoteProgramActive();
   const uint64_t end = NowMs() + ms;
   if (ms == 0) Pump(0);
   while (NowMs() < end) Pump(int(end - NowMs()));

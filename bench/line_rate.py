@@ -1,0 +1,341 @@
+#!/usr/bin/env python3
+"""Plays the PK-232 on a pseudo-terminal and measures TELVARA shown in tmux.
+
+    bench/line_rate.py idle   [--seconds 30]            idle after start-up, host mode
+    bench/line_rate.py idle   --dumb                    idle in the dumb terminal
+    bench/line_rate.py feed   [--seconds 20] [--dumb]   text at the line rate (960 B/s)
+    bench/line_rate.py type   [--chars 41]              typing while connected
+
+Figures, all taken from the program's process: share of a core (schedstat run time),
+wakeups a second (voluntary context switches), bytes written to the terminal per byte
+received (/proc/PID/io wchar less what went to the controller), status polls a second
+(the "OP" frames this stand-in saw), the delay from the last byte fed to its display,
+and lines lost or damaged (each fed line carries its number and is checked on screen).
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import tty
+
+SOH, ETB = b"\x01", b"\x17"
+SIGNON = b"\r\nAEA PK-232M Multi-Mode Data Controller\r\ncmd:"
+
+
+class Controller(threading.Thread):
+    """Command mode with its prompt, host mode with the answers the program needs."""
+
+    def __init__(self, master):
+        super().__init__(daemon=True)
+        self.master = master
+        self.host = False
+        self.line = b""
+        self.frame = None
+        self.received = 0
+        self.polls = []
+        self.data_frames = []
+        self.connected = False
+        self.lock = threading.Lock()
+        self.feeding = False  # answers wait for the end of the text frame being fed
+        self.held = b""
+
+    def send(self, data):
+        with self.lock:
+            if self.feeding:
+                self.held += data
+            else:
+                os.write(self.master, data)
+
+    def feed(self, data, frame_ends):
+        with self.lock:
+            os.write(self.master, data)
+            if frame_ends and self.held:
+                os.write(self.master, self.held)
+                self.held = b""
+
+    def command_line(self, text):
+        word = text.strip().upper()
+        if word.startswith(b"RESTART"):
+            # As the controller does: the sign-on comes after its restart.
+            threading.Timer(0.3, self.send, (SIGNON,)).start()
+        elif word == b"HOST ON":
+            self.host = True
+        elif word in (b"B", b"BYE"):
+            self.host = True
+        else:
+            self.send(b"\r\ncmd:")
+
+    def host_frame(self, control, body):
+        if control == 0x20:
+            self.data_frames.append(time.monotonic())
+            self.send(SOH + b"_XX\n" + ETB)
+        elif control == ord("O"):
+            name = body[:2].upper()
+            if name == b"OP":
+                self.polls.append(time.monotonic())
+                mode = b"PG3R" if self.connected else b"Pt0R"
+                self.send(SOH + b"OOP" + mode + ETB)
+            elif name == b"TL" and len(body) == 2:
+                self.send(SOH + b"OTLN" + ETB)
+            else:
+                self.send(SOH + b"O" + body[:2] + b"\0" + ETB)
+                if name == b"HO" and body[2:3].upper() == b"N":
+                    self.host = False
+                    self.line = b""
+                    self.send(b"\r\ncmd:")
+
+    def take(self, b):
+        if not self.host:
+            if b == 0x0D:
+                self.command_line(self.line)
+                self.line = b""
+            else:
+                self.line += bytes([b])
+            return
+        if self.frame is None:
+            if b == 0x01:
+                self.frame = b""
+        elif b == 0x17:
+            if self.frame:
+                self.host_frame(self.frame[0], self.frame[1:])
+            self.frame = None
+        else:
+            self.frame += bytes([b])
+
+    def run(self):
+        while True:
+            try:
+                data = os.read(self.master, 4096)
+            except OSError:
+                return
+            if not data:
+                return
+            self.received += len(data)
+            for b in data:
+                self.take(b)
+
+
+class Tmux:
+    def __init__(self, command, env):
+        self.socket = "lr%d" % os.getpid()
+        setenv = " ".join("%s=%s" % kv for kv in env.items())
+        subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d",
+                        "-x", "80", "-y", "25", "env %s %s" % (setenv, command)], check=True)
+
+    def run(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket] + list(args), capture_output=True,
+                              text=True).stdout
+
+    def screen(self):
+        return self.run("capture-pane", "-p").split("\n")
+
+    def keys(self, *keys):
+        self.run("send-keys", *keys)
+
+    def pid(self):
+        return int(self.run("list-panes", "-F", "#{pane_pid}").strip())
+
+    def wait_for(self, text, timeout=15):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if any(text in row for row in self.screen()):
+                return True
+            time.sleep(0.02)
+        return False
+
+    def close(self):
+        self.run("kill-server")
+
+
+def sample(pid):
+    with open("/proc/%d/schedstat" % pid) as f:
+        run_ns = int(f.read().split()[0])
+    status = open("/proc/%d/status" % pid).read()
+    voluntary = int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", status, re.M).group(1))
+    rss = int(re.search(r"^VmHWM:\s+(\d+)", status, re.M).group(1))
+    wchar = int(re.search(r"^wchar:\s+(\d+)", open("/proc/%d/io" % pid).read(), re.M).group(1))
+    return dict(t=time.monotonic(), run_ns=run_ns, wakeups=voluntary, wchar=wchar, hwm_kb=rss)
+
+
+def report(name, before, after, extra):
+    seconds = after["t"] - before["t"]
+    print("%s over %.1f s:" % (name, seconds))
+    print("  share of a core  %.3f %%" % (100.0 * (after["run_ns"] - before["run_ns"]) / 1e9 / seconds))
+    print("  wakeups a second %.1f" % ((after["wakeups"] - before["wakeups"]) / seconds))
+    print("  peak memory      %.1f MB" % (after["hwm_kb"] / 1024.0))
+    for key, value in extra.items():
+        print("  %-16s %s" % (key, value))
+
+
+LINE_BODY = "de DL1ABC the quick brown fox jumps over the lazy dog 0123456"
+
+
+def numbered_line(n):
+    return "%06d %s" % (n, LINE_BODY)
+
+
+def feed(ctl, args, tmux, pid):
+    """Lines of text at the line rate, framed in host mode, bare in the dumb terminal."""
+    period = 1.0 / args.rate
+    lines = int(args.seconds * args.rate / (len(numbered_line(0)) + 3)) + 1
+    payload = bytearray()
+    for n in range(lines):
+        text = numbered_line(n).encode()
+        payload += (text + b"\r\n") if args.dumb else (SOH + b"0" + text + b"\r" + ETB)
+    fed_to_terminal = sum(len(numbered_line(n)) + 2 for n in range(lines))
+    damaged = set()
+    pattern = re.compile(r"^.(\d{6}) (.*?)\s*.$")
+
+    def bad_rows(screen):
+        for row in screen[1:16]:  # complete rows of the receive pane
+            m = pattern.match(row)
+            fragment = any(word in row for word in LINE_BODY.split()[3:])
+            if (m and m.group(2) != LINE_BODY) or (fragment and not m):
+                yield row
+
+    def check_screen():
+        # A capture may catch tmux half way through an update: a damaged row counts
+        # when it is still there a moment later.
+        suspect = list(bad_rows(tmux.screen()))
+        if not suspect:
+            return
+        time.sleep(0.02)
+        screen = tmux.screen()
+        for row in suspect:
+            if row in screen:
+                if args.verbose:
+                    print("\n".join(screen))
+                damaged.add(row[1:12])
+
+    ctl.send(b"\r\n" if args.dumb else SOH + b"0\r" + ETB)  # off the prompt's line
+    time.sleep(0.3)
+    before = sample(pid)
+    sent_before = ctl.received
+    start = time.monotonic()
+    next_check = start + 1
+    ctl.feeding = not args.dumb
+    for i in range(len(payload)):
+        due = start + i * period
+        now = time.monotonic()
+        if due > now:
+            time.sleep(due - now)
+        ctl.feed(payload[i:i + 1], payload[i] == 0x17)
+        if time.monotonic() > next_check:
+            check_screen()
+            next_check += 1
+    fed_end = time.monotonic()
+    ctl.feeding = False
+    ctl.send(b"")
+    last = numbered_line(lines - 1)
+    shown = None
+    while time.monotonic() < fed_end + 5:
+        if any(last in row for row in tmux.screen()):
+            shown = time.monotonic()
+            break
+    time.sleep(0.2)
+    after = sample(pid)
+    to_terminal = after["wchar"] - before["wchar"] - (ctl.received - sent_before)
+    polls = [p for p in ctl.polls if start <= p <= fed_end]
+    report("feed %s at %d B/s" % ("dumb terminal" if args.dumb else "host mode", args.rate),
+           before, after,
+           {"bytes to terminal": "%.2f per byte received" % (to_terminal / fed_to_terminal),
+            "display delay": "%.0f ms" % ((shown - fed_end) * 1000) if shown else "not shown",
+            "lines damaged": "%d of %d %s" % (len(damaged), lines, sorted(damaged)[:5]),
+            "status polls": "%.2f a second" % (len(polls) / (fed_end - start))})
+
+
+def idle(ctl, args, tmux, pid):
+    before = sample(pid)
+    polls_before = len(ctl.polls)
+    time.sleep(args.seconds)
+    after = sample(pid)
+    polls = (len(ctl.polls) - polls_before) / (after["t"] - before["t"])
+    report("idle (%s)" % ("dumb terminal" if args.dumb else "host mode"), before, after,
+           {"status polls": "%.2f a second" % polls,
+            "to terminal": "%d bytes" % (after["wchar"] - before["wchar"])})
+    # A typed letter's echo in the transmit pane, timed from idle at random moments.
+    import random
+    delays = []
+    for letter in "QWXYZ":
+        time.sleep(random.uniform(0.5, 1.0))
+        start = time.monotonic()
+        tmux.keys("-l", letter)
+        while time.monotonic() < start + 5:
+            if any(letter in row for row in tmux.screen()[18:23]):
+                break
+        delays.append((time.monotonic() - start) * 1000)
+    print("  key to screen    %s ms (tmux round trips included)" %
+          " ".join("%.0f" % d for d in delays))
+
+
+def typing(ctl, args, tmux, pid):
+    ctl.connected = True  # the status now says connected: typed keys go as data frames
+    time.sleep(1.5)
+    text = ("CQ DE DL1ABC " * 8)[:args.chars]
+    ctl.data_frames.clear()
+    start = time.monotonic()
+    tmux.keys("-l", text)
+    end = time.monotonic() + 60
+    while len(ctl.data_frames) < args.chars and time.monotonic() < end:
+        time.sleep(0.01)
+    frames = ctl.data_frames[:args.chars]
+    took = frames[-1] - start
+    print("typing while connected: %d characters sent in %.2f s = %.1f a second" %
+          (len(frames), took, len(frames) / took))
+    if len(frames) > 1:
+        gaps = [b - a for a, b in zip(frames, frames[1:])]
+        print("  per character    %.0f ms (median)" % (sorted(gaps)[len(gaps) // 2] * 1000))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("what", choices=["idle", "feed", "type"])
+    parser.add_argument("--telvara", default=os.path.join(os.path.dirname(__file__), "..",
+                                                          "build", "telvara"))
+    parser.add_argument("--seconds", type=float, default=None)
+    parser.add_argument("--rate", type=int, default=960)
+    parser.add_argument("--chars", type=int, default=41)
+    parser.add_argument("--dumb", action="store_true", help="in the dumb terminal (F10)")
+    parser.add_argument("--term", default="screen")
+    parser.add_argument("--verbose", action="store_true", help="show damaged screens")
+    args = parser.parse_args()
+    if args.seconds is None:
+        args.seconds = 30 if args.what == "idle" else 20
+
+    master, slave = os.openpty()
+    tty.setraw(slave)
+    folder = tempfile.mkdtemp(prefix="linerate")
+    link = os.path.join(folder, "com1")
+    os.symlink(os.ttyname(slave), link)
+    ctl = Controller(master)
+    ctl.start()
+    telvara = os.path.abspath(args.telvara)
+    tmux = Tmux("sh -c 'cd %s && exec %s'" % (folder, telvara),
+                {"TELVARA_COM1": link, "TERM": args.term, "TELVARA_SPEAKER": "none"})
+    try:
+        time.sleep(0.5)
+        tmux.keys("Space")  # past the banner
+        if not tmux.wait_for("Commands & Transmit"):
+            sys.exit("the terminal screen did not come")
+        end = time.monotonic() + 20
+        while not ctl.polls and time.monotonic() < end:
+            time.sleep(0.05)
+        time.sleep(2)  # start-up settles
+        pid = tmux.pid()
+        if args.dumb:
+            tmux.keys("F10")
+            if not tmux.wait_for("Dumb", 10):
+                print("\n".join(tmux.screen()))
+            time.sleep(1)
+        {"idle": idle, "feed": feed, "type": typing}[args.what](ctl, args, tmux, pid)
+    finally:
+        tmux.close()
+
+
+if __name__ == "__main__":
+    main()
