@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 SimProcess::SimProcess(const std::vector<std::string>& options) {
@@ -51,6 +52,44 @@ std::string SimProcess::Received() const {
     if (kind == "RX") bytes += char(std::stoi(hex, nullptr, 16));
   }
   return bytes;
+}
+
+namespace {
+
+// A body as the transcript quotes it: "\r", "\n", "\xHH" and a backslash before '"'
+// and '\'.
+std::string Unquoted(std::string_view quoted) {
+  std::string bytes;
+  for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+    if (quoted[i] != '\\') {
+      bytes += quoted[i];
+      continue;
+    }
+    const char escaped = quoted[++i];
+    if (escaped == 'r') {
+      bytes += '\r';
+    } else if (escaped == 'n') {
+      bytes += '\n';
+    } else if (escaped == 'x') {
+      bytes += char(std::stoi(std::string(quoted.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      bytes += escaped;
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::string SimProcess::SentText() const {
+  std::ifstream in(dir_ + "/transcript.txt");
+  std::string line, text;
+  while (std::getline(in, line)) {
+    const size_t at = line.find(" TX 0 \"");
+    if (at != std::string::npos && line.back() == '"') text += Unquoted(line.substr(at + 6));
+  }
+  return text;
 }
 
 bool SimProcess::WaitReceived(const std::string& needle, int timeoutMs) const {

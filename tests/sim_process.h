@@ -18,6 +18,8 @@ class SimProcess {
   std::string LinkPath() const { return dir_ + "/pk232"; }
   // Every byte the stand-in received, in order.
   std::string Received() const;
+  // The bodies of the text frames it sent, in order, as the bytes they carried.
+  std::string SentText() const;
   // Waits until the received bytes contain needle.
   bool WaitReceived(const std::string& needle, int timeoutMs = 15000) const;
   // A line on the control channel ("connect DL1ABC", "burst 5000", ...).
