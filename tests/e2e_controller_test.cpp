@@ -149,11 +149,29 @@ TEST_F(ControllerEndToEnd, KeysArriveWholeOverASlowLinkAndCharactersAreCharacter
   }
 }
 
+// After noise, a cut frame and a burst larger than the ring, text still arrives whole
+// (a partner's line stands at the pane's left edge, complete), the link message still
+// names the partner, and keys still act.
 TEST_F(ControllerEndToEnd, GarbageCutFramesAndBurstsLeaveTheProgramAnswering) {
   StartInHostMode();
   sim->Control("garbage");
   sim->Control("cut");
   sim->Control("burst 6000");
+  ASSERT_TRUE(tmux->WaitForText("The quick brown fox jumps over the lazy dog 0123456789", 20000));
+  sim->Control("connect DL1ABC");
+  ASSERT_TRUE(tmux->WaitFor(
+      [](const std::vector<std::string>& rows) {
+        for (int r = 1; r <= 16; ++r) {
+          if (rows[r].starts_with("║Hope the link holds. How do you copy?    ")) return true;
+        }
+        return false;
+      },
+      20000));
+  EXPECT_TRUE(tmux->WaitFor([](const std::vector<std::string>& rows) {
+    return rows[24].find("DL1ABC") != std::string::npos;
+  }));
+  // Declining the exit keeps the contact: no disconnect goes out.
+  const size_t beforeExit = sim->Received().size();
   tmux->SendKeys({"M-x"});
   ASSERT_TRUE(tmux->WaitForText("PLease confirm  Y or N :", 20000));
   tmux->SendKeys({"n"});
@@ -162,6 +180,10 @@ TEST_F(ControllerEndToEnd, GarbageCutFramesAndBurstsLeaveTheProgramAnswering) {
         return rows[11].find("PLease confirm") == std::string::npos;
       },
       10000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::string afterExit = sim->Received().substr(beforeExit);
+  EXPECT_EQ(afterExit.find(Frame(" \x04")), std::string::npos);
+  EXPECT_EQ(afterExit.find(Frame("OPt")), std::string::npos);
   EXPECT_TRUE(tmux->Running());
 }
 
