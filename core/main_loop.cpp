@@ -114,6 +114,7 @@ constexpr std::array kHostModeKeys{
     KeyAction{33, AltFKey},           // ALT-F
     KeyAction{37, EditPartnerCall},   // ALT-K
     KeyAction{46, ConfigureKey},      // ALT-C
+    KeyAction{38, ViewLogbook},       // ALT-L
     KeyAction{47, AltVKey},           // ALT-V
     KeyAction{48, ScrollbackViewer},  // ALT-B
     KeyAction{60, PactorStandby},     // F2

@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "files/capture_file.h"
 #include "files/file_name_box.h"
+#include "files/logbook.h"
 #include "link/host_output.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
@@ -21,7 +22,6 @@ ViewerState viewer;
 
 namespace {
 
-inline constexpr std::string_view kLogbookFile = "TELVARA.LOG";
 inline constexpr std::string_view kTitle =
     "File-Viewer PageDown=Next page    \x19=Next Line    HOME=Start of file  ALT-E=End";
 
@@ -302,7 +302,7 @@ bool AskViewerName() {
 void FileViewer(int mode) {
   const CursorPlace start = HereNow();
   if (mode == kViewAsk && !AskViewerName()) return;
-  if (mode == kViewLogbook) viewer.viewerName = kLogbookFile;
+  if (mode == kViewLogbook) viewer.viewerName = kLogFileName;
   viewer.viewerAtEnd = false;
   platform::Assign(viewer.viewerFile, viewer.viewerName);
   if (platform::ResetReadOnly(viewer.viewerFile) != 0) {

@@ -13,6 +13,7 @@
 
 #include "config/settings.h"
 #include "files/adif.h"
+#include "files/file_viewer.h"
 #include "link/alerts.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
@@ -26,7 +27,6 @@ LogbookState logbook;
 
 namespace {
 
-inline constexpr std::string_view kLogFileName = "TELVARA.LOG";
 inline constexpr std::size_t kCallWidth = 8;
 
 namespace infoBox {
@@ -161,4 +161,15 @@ void AskLogInfo() {
   RestoreRect(infoBox::kSlot, infoBox::kLeft, infoBox::kTop, infoBox::kRight, infoBox::kBottom);
   if (!answer.empty()) logbook.logInfo = answer;
   PlaceCursor(column, row);
+}
+
+// The header is written cell by cell: console output reaching column 79 from below the
+// current window (the transmit pane's) would scroll that pane.
+void ViewLogbook() {
+  if (settings.diskLog != "ON") return;
+  HideCursor();
+  platform::console.textAttr = colours.errorColour;
+  PlaceCursor(2, 25);
+  WriteInPlace("                Logbook from disk   Alt-F=Find   Esc=Exit                     ");
+  FileViewer(kViewLogbook);
 }

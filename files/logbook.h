@@ -3,9 +3,13 @@
 // end back in standby), plus one ADIF record per completed entry in "TELVARA.ADI".
 #pragma once
 
+#include <string_view>
+
 #include "core/text.h"
 #include "platform/dos/dos_files.h"
 #include "platform/pc/timer.h"
+
+inline constexpr std::string_view kLogFileName = "TELVARA.LOG";
 
 struct LogbookState {
   platform::TextFile logFile;
@@ -27,3 +31,5 @@ void LogbookPoll();
 // Completes an open entry with the time of the program's end, without a message.
 void CompleteLogEntryAtEnd();
 void AskLogInfo();
+// ALT-L: TELVARA.LOG in the file viewer with its search, when the disk log is on.
+void ViewLogbook();

@@ -23,6 +23,7 @@
 #include "platform/pc/speaker.h"
 #include "platform/pc/video.h"
 #include "screen/primitives.h"
+#include "scripted_operator.h"
 #include "serial/com_port.h"
 
 namespace {
@@ -68,9 +69,9 @@ class CallListTest : public FakeMachineTest {
 };
 
 // What the list box shows inside its frame, columns 31 to 49, rows 4 to 15.
-std::vector<std::string> BoxInside(const Operator& op) {
+std::vector<std::string> BoxInside(const ScriptedOperator& op) {
   std::vector<std::string> rows;
-  for (int r = 4; r <= 15; ++r) rows.push_back(op.SeenText(r, 31, 49));
+  for (int r = 4; r <= 15; ++r) rows.push_back(op.SeenText(0, r, 31, 49));
   return rows;
 }
 
@@ -119,7 +120,7 @@ TEST_F(CallListTest, BoxOffersEveryLineButAnEmptyLastOneAtMostNineCutToEightChar
     LoadCallList();
     EXPECT_TRUE(calls.callListLoaded);
     EXPECT_EQ(calls.callCount, c.offered.size());
-    Operator op("\x1b");
+    ScriptedOperator op({"\x1b"});
     CallFromList();
     EXPECT_EQ(BoxInside(op), BoxOffering(c.offered));
   }
@@ -138,18 +139,18 @@ TEST_F(CallListTest, BoxIsFramedInTheInputColourAndLeavesTheScreenAsItWas) {
   LoadLines({"DL1ABC", ""});
   FillScreen();
   const platform::Screen before = platform::VideoCells();
-  Operator op(" ");
+  ScriptedOperator op({" "});
   CallFromList();
   const uint8_t in = colours.inputColour;
-  EXPECT_EQ(op.Seen(30, 3), (platform::Cell{0xC9, in}));
-  EXPECT_EQ(op.Seen(50, 3), (platform::Cell{0xBB, in}));
-  EXPECT_EQ(op.Seen(30, 16), (platform::Cell{0xC8, in}));
-  EXPECT_EQ(op.Seen(50, 16), (platform::Cell{0xBC, in}));
-  EXPECT_EQ(op.Seen(40, 3), (platform::Cell{0xCD, in}));
-  EXPECT_EQ(op.Seen(30, 9), (platform::Cell{0xBA, in}));
-  EXPECT_EQ(op.Seen(34, 4), (platform::Cell{'1', in}));
-  EXPECT_EQ(op.Seen(38, 4), (platform::Cell{'D', in}));
-  EXPECT_EQ(op.Seen(29, 3), before[2 * 80 + 28]);  // just outside the box
+  EXPECT_EQ(op.SeenCell(0, 30, 3), (platform::Cell{0xC9, in}));
+  EXPECT_EQ(op.SeenCell(0, 50, 3), (platform::Cell{0xBB, in}));
+  EXPECT_EQ(op.SeenCell(0, 30, 16), (platform::Cell{0xC8, in}));
+  EXPECT_EQ(op.SeenCell(0, 50, 16), (platform::Cell{0xBC, in}));
+  EXPECT_EQ(op.SeenCell(0, 40, 3), (platform::Cell{0xCD, in}));
+  EXPECT_EQ(op.SeenCell(0, 30, 9), (platform::Cell{0xBA, in}));
+  EXPECT_EQ(op.SeenCell(0, 34, 4), (platform::Cell{'1', in}));
+  EXPECT_EQ(op.SeenCell(0, 38, 4), (platform::Cell{'D', in}));
+  EXPECT_EQ(op.SeenCell(0, 29, 3), before[2 * 80 + 28]);  // just outside the box
   EXPECT_EQ(platform::VideoCells(), before);
   EXPECT_TRUE(wire->sent.empty());
 }
@@ -250,11 +251,11 @@ class PartnerCallTest : public CallListTest {
 };
 
 TEST_F(PartnerCallTest, NothingTypedKeepsAnEmptyCallAndPutsTheCursorBack) {
-  Operator op("\r");
+  ScriptedOperator op({"\r"});
   EditPartnerCall();
-  EXPECT_EQ(op.SeenText(12, 10, 38), "Call of your QSO partner  <>?");
-  EXPECT_EQ(op.Seen(1, 10), (platform::Cell{0xC9, colours.inputColour}));
-  EXPECT_EQ(op.Seen(80, 14), (platform::Cell{0xBC, colours.inputColour}));
+  EXPECT_EQ(op.SeenText(0, 12, 10, 38), "Call of your QSO partner  <>?");
+  EXPECT_EQ(op.SeenCell(0, 1, 10), (platform::Cell{0xC9, colours.inputColour}));
+  EXPECT_EQ(op.SeenCell(0, 80, 14), (platform::Cell{0xBC, colours.inputColour}));
   EXPECT_TRUE(linkStatus.partnerCall.empty());
   EXPECT_EQ(CursorColumn(), 5);
   EXPECT_EQ(CursorRow(), 20);

@@ -86,6 +86,15 @@ TEST(LogbookEndToEnd, ContactWithAltITextEndsInALogLineAndAnAdifRecord) {
   const int utcMinute = std::stoi(record[1]) * 60 + std::stoi(record[2]);
   const int localMinute = std::stoi(line[1]) * 60 + std::stoi(line[2]);
   EXPECT_LE((utcMinute + 3 * 60 - localMinute + 24 * 60) % (24 * 60), 1);
+
+  tmux.SendKeys({"M-l"});
+  ASSERT_TRUE(tmux.WaitFor([](const std::vector<std::string>& rows) {
+    return rows[24].find("Logbook from disk   Alt-F=Find   Esc=Exit") != std::string::npos &&
+           rows[2].find("DK5XY     P  ") != std::string::npos &&
+           rows[2].find("NAME HANS") != std::string::npos;
+  })) << tmux.Screen()[2];
+  tmux.SendKeys({"Escape"});
+  EXPECT_TRUE(tmux.WaitFor(StatusShows("   STB   ")));
 }
 
 }  // namespace

@@ -183,26 +183,6 @@ void PutFile(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-Operator::Operator(std::string keys) : keys_(std::move(keys)), due_(platform::NowMs() + 1) {
-  platform::AddEventSource(this);
-}
-
-Operator::~Operator() {
-  platform::RemoveEventSource(this);
-}
-
-void Operator::Service(short) {
-  seen_ = platform::VideoCells();
-  TypeKeys(keys_);
-  due_.reset();
-}
-
-std::string Operator::SeenText(int row, int first, int last) const {
-  std::string s;
-  for (int c = first; c <= last; ++c) s += char(Seen(c, row).ch);
-  return s;
-}
-
 TempFolder::TempFolder() {
   char name[] = "/tmp/telvara-test-XXXXXX";
   if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -48,23 +48,6 @@ void RunAt(uint64_t atMs, std::function<void()> action);
 std::string FileBytes(const std::string& path);
 void PutFile(const std::string& path, std::string_view bytes);
 
-// The operator: looks at the screen when the program first waits for a key, then
-// types. The look happens in that wait, with the box open.
-class Operator : public platform::EventSource {
- public:
-  explicit Operator(std::string keys);
-  ~Operator() override;
-  std::optional<uint64_t> DueMs() const override { return due_; }
-  void Service(short) override;
-  platform::Cell Seen(int column, int row) const { return seen_[(row - 1) * 80 + column - 1]; }
-  std::string SeenText(int row, int first, int last) const;
-
- private:
-  std::string keys_;
-  std::optional<uint64_t> due_;
-  platform::Screen seen_{};
-};
-
 // A fresh temporary folder made the current directory, the station folder of the
 // program's files; the old directory is back and the folder gone at the end.
 class TempFolder {

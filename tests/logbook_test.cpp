@@ -27,23 +27,15 @@
 #include "platform/dos/exit.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"
+#include "screen/panes.h"
 #include "screen/status_line.h"
+#include "scripted_operator.h"
 #include "serial/com_port.h"
 
 namespace {
 
 constexpr uint8_t kScanAltI = 23;
-
-std::string FileText(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void PutFile(const char* name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
+constexpr uint8_t kScanAltL = 38;
 
 class LogbookTest : public TerminalTest {
  protected:
@@ -88,7 +80,7 @@ class LogbookLineTest : public LogbookTest, public ::testing::WithParamInterface
 
 TEST_P(LogbookLineTest, OneLinePerContactWithTheCallFilledToEightCharacters) {
   Contact(GetParam().call, "14:02", "14:31");
-  const std::string text = FileText("TELVARA.LOG");
+  const std::string text = FileBytes("TELVARA.LOG");
   EXPECT_EQ(text, std::string(GetParam().line) + "\r\n");
   EXPECT_EQ(text[size_t(GetParam().modeColumn - 1)], 'P');
   EXPECT_TRUE(linkStatus.partnerCall.empty());
@@ -104,11 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LogbookTest, TheFirstHalfIsOnDiskWhileTheContactLasts) {
   linkStatus.partnerCall = "OE3XYZ";
   PollAt("09:15", 'K', 'A');
-  EXPECT_EQ(FileText("TELVARA.LOG"), "OE3XYZ    A  05.03.2026  09:15");
+  EXPECT_EQ(FileBytes("TELVARA.LOG"), "OE3XYZ    A  05.03.2026  09:15");
   PollAt("09:16", 'L', 'A');  // other states keep the entry open
   PollAt("09:17", 'K', 'A');
   PollAt("09:20", 'S', 'A');
-  EXPECT_EQ(FileText("TELVARA.LOG"), "OE3XYZ    A  05.03.2026  09:15...09:20  \r\n");
+  EXPECT_EQ(FileBytes("TELVARA.LOG"), "OE3XYZ    A  05.03.2026  09:15...09:20  \r\n");
 }
 
 TEST_F(LogbookTest, EntriesAreAppendedAndAnUnendedLastLineIsEndedFirst) {
@@ -128,7 +120,7 @@ TEST_F(LogbookTest, EntriesAreAppendedAndAnUnendedLastLineIsEndedFirst) {
     SCOPED_TRACE(c.before);
     PutFile("TELVARA.LOG", c.before);
     Contact("G4KLM", "11:00", "11:10");
-    EXPECT_EQ(FileText("TELVARA.LOG"),
+    EXPECT_EQ(FileBytes("TELVARA.LOG"),
               std::string(c.after) + "G4KLM     P  05.03.2026  11:00...11:10  \r\n");
   }
 }
@@ -140,9 +132,9 @@ TEST_F(LogbookTest, NoCallNoEntryUntilAltKSetsOneAndDiskLogOffStopsOnlyNewEntrie
   PollAt("12:03", 'K');
   settings.diskLog = "OFF";
   PollAt("12:09", 'S');
-  EXPECT_EQ(FileText("TELVARA.LOG"), "K1ABC     P  05.03.2026  12:03...12:09  \r\n");
+  EXPECT_EQ(FileBytes("TELVARA.LOG"), "K1ABC     P  05.03.2026  12:03...12:09  \r\n");
   Contact("K2XYZ", "12:20", "12:30");
-  EXPECT_EQ(FileText("TELVARA.LOG"), "K1ABC     P  05.03.2026  12:03...12:09  \r\n");
+  EXPECT_EQ(FileBytes("TELVARA.LOG"), "K1ABC     P  05.03.2026  12:03...12:09  \r\n");
 }
 
 TEST_F(LogbookTest, ControlBytesInCallOrInfoCannotBreakTheLine) {
@@ -154,7 +146,7 @@ TEST_F(LogbookTest, ControlBytesInCallOrInfoCannotBreakTheLine) {
       "NAME\nHANS\x1a"
       "73";
   PollAt("08:05", 'S');
-  EXPECT_EQ(FileText("TELVARA.LOG"), "DL1 AB    P  05.03.2026  08:00...08:05  NAME HANS 73\r\n");
+  EXPECT_EQ(FileBytes("TELVARA.LOG"), "DL1 AB    P  05.03.2026  08:00...08:05  NAME HANS 73\r\n");
 }
 
 TEST_F(LogbookTest, AltIAsksForTheInfoTextThatEndsTheLine) {
@@ -164,11 +156,11 @@ TEST_F(LogbookTest, AltIAsksForTheInfoTextThatEndsTheLine) {
                                            platform::VideoCells().end());
   const Place cursor = Cursor();
   {
-    Operator op("Name hans\r");
+    ScriptedOperator op({"Name hans\r"});
     AskLogInfo();
-    EXPECT_EQ(op.SeenText(11, 18, 32), "Log info:      ");
-    EXPECT_EQ(op.Seen(17, 10), (platform::Cell{0xC9, colours.inputColour}));
-    EXPECT_EQ(op.Seen(64, 12), (platform::Cell{0xBC, colours.inputColour}));
+    EXPECT_EQ(op.SeenText(0, 11, 18, 32), "Log info:      ");
+    EXPECT_EQ(op.SeenCell(0, 17, 10), (platform::Cell{0xC9, colours.inputColour}));
+    EXPECT_EQ(op.SeenCell(0, 64, 12), (platform::Cell{0xBC, colours.inputColour}));
   }
   EXPECT_EQ(
       std::vector<platform::Cell>(platform::VideoCells().begin(), platform::VideoCells().end()),
@@ -178,7 +170,7 @@ TEST_F(LogbookTest, AltIAsksForTheInfoTextThatEndsTheLine) {
   PressAltI("\r");          // an empty answer keeps it
   PressAltI("\x1b");
   PollAt("14:31", 'S');
-  EXPECT_EQ(FileText("TELVARA.LOG"), "DL1AB     P  05.03.2026  14:02...14:31  QTH WIEN\r\n");
+  EXPECT_EQ(FileBytes("TELVARA.LOG"), "DL1AB     P  05.03.2026  14:02...14:31  QTH WIEN\r\n");
   EXPECT_TRUE(logbook.logInfo.empty());
 }
 
@@ -207,6 +199,41 @@ TEST_F(LogbookTest, TheMainLoopTakesAltI) {
   TypeKeys("RST 599\r");
   for (int i = 0; i < 3; ++i) RunPass();
   EXPECT_EQ(logbook.logInfo, "RST 599");
+}
+
+TEST_F(LogbookTest, AltLShowsTheLogbookUnderItsHeaderLineOnlyWithTheDiskLogOn) {
+  PutFile("TELVARA.LOG", "DL1AB     P  05.03.2026  14:02...14:31  QTH WIEN\r\n");
+  TransmitPaneWriteText("CQ CQ DE OE1XYZ");  // the pane must not scroll under the header
+  const std::vector<platform::Cell> before(platform::VideoCells().begin(),
+                                           platform::VideoCells().end());
+  settings.diskLog = "OFF";
+  TypeKeys("x");
+  ViewLogbook();
+  EXPECT_TRUE(platform::KeyPressed());  // nothing was asked
+  platform::ReadKey();
+  EXPECT_EQ(
+      std::vector<platform::Cell>(platform::VideoCells().begin(), platform::VideoCells().end()),
+      before);
+
+  settings.diskLog = "ON";
+  TypeExtendedKey(kScanAltL);
+  ScriptedOperator op({"\x1b"});
+  RunPass();
+  EXPECT_EQ(op.SeenText(0, 25, 2, 79),
+            "                Logbook from disk   Alt-F=Find   Esc=Exit                     ");
+  EXPECT_EQ(op.SeenCell(0, 2, 25).attr, colours.errorColour);
+  EXPECT_EQ(op.SeenText(0, 3, 2, 49), "DL1AB     P  05.03.2026  14:02...14:31  QTH WIEN");
+  for (int row = 2; row <= 24; ++row) {  // row 1: the pass sets the clock
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(CellAt(column, row), before[size_t((row - 1) * 80 + column - 1)])
+          << row << "," << column;
+    }
+  }
+}
+
+TEST_F(LogbookTest, AltLWithoutALogbookIsTheViewersNotFound) {
+  ViewLogbook();
+  EXPECT_NE(RowText(25).find("NOT FOUND !!"), std::string::npos);
 }
 
 // A logbook that cannot be written: a read-only file, a directory, a full disk.
@@ -246,7 +273,7 @@ TEST_F(LogbookTest, ProgramEndCompletesTheOpenEntryWithTheTimeOfTheEnd) {
         ConfirmExit();
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(FileText("TELVARA.LOG"), "DL1AB     P  05.03.2026  07:04...07:58  \r\n");
+  EXPECT_EQ(FileBytes("TELVARA.LOG"), "DL1AB     P  05.03.2026  07:04...07:58  \r\n");
 }
 
 TEST_F(LogbookTest, ATerminatingSignalCompletesTheOpenEntryThroughTheExitHandler) {
@@ -260,9 +287,9 @@ TEST_F(LogbookTest, ATerminatingSignalCompletesTheOpenEntryThroughTheExitHandler
                 return 0;
               }),
               ::testing::ExitedWithCode(128 + SIGHUP), "TELVARA stopped: signal SIGHUP");
-  EXPECT_EQ(FileText("TELVARA.LOG"), "DL1AB     P  05.03.2026  07:04...07:12  \r\n");
+  EXPECT_EQ(FileBytes("TELVARA.LOG"), "DL1AB     P  05.03.2026  07:04...07:12  \r\n");
   // The record of the completed entry is in the ADIF file too.
-  EXPECT_NE(FileText("TELVARA.ADI").find("<TIME_OFF:6>071200"), std::string::npos);
+  EXPECT_NE(FileBytes("TELVARA.ADI").find("<TIME_OFF:6>071200"), std::string::npos);
 }
 
 // ADI syntax: a header of text not starting with "<" up to <EOH>, then records of
@@ -313,7 +340,7 @@ TEST_F(LogbookTest, EveryCompletedEntryIsAnAdifRecordInUtc) {
   PollAt("07:05", 'S');
   settings.myCall = "";
   Contact("OE3XYZ", "07:06", "07:06", 'A');
-  const AdifFile adif = ParseAdif(FileText("TELVARA.ADI"));
+  const AdifFile adif = ParseAdif(FileBytes("TELVARA.ADI"));
   EXPECT_NE(adif.header.find("<ADIF_VER:5>3.1.4"), std::string::npos);
   EXPECT_NE(adif.header.find("<PROGRAMID:7>TELVARA"), std::string::npos);
   ASSERT_EQ(adif.records.size(), 2u);
@@ -336,7 +363,7 @@ TEST_F(LogbookTest, AnUnwritableAdifFileIsReportedOnceAndTheLogLineStillWritten)
   Contact("DL1AB", "10:00", "10:10");
   EXPECT_NE(RowText(25).find("ERROR: logbook TELVARA.ADI cannot be written !"), std::string::npos);
   EXPECT_EQ(Tones(), tones + 4);
-  EXPECT_EQ(FileText("TELVARA.LOG"), "DL1AB     P  05.03.2026  10:00...10:10  \r\n");
+  EXPECT_EQ(FileBytes("TELVARA.LOG"), "DL1AB     P  05.03.2026  10:00...10:10  \r\n");
 }
 
 }  // namespace
