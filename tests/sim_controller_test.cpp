@@ -286,6 +286,20 @@ TEST_F(SimControllerTest, HostOffThenMaildropCheckThenBye) {
   EXPECT_EQ(Status(), Raw('O', "OPPt0R"));
 }
 
+// As a controller left in host mode: plain lines are dropped; the leaving frame, with the
+// doubled SOH of the recovery, brings the command mode back.
+TEST_F(SimControllerTest, StartedInHostModeAnswersOnlyTheLeavingFrame) {
+  SimConfig config = Config();
+  config.startInHostMode = true;
+  Controller leftInHostMode(config, transcript);
+  leftInHostMode.Receive(now, "*\rrestart\r");
+  EXPECT_EQ(leftInHostMode.Take(now), "");
+  leftInHostMode.Receive(now, "\x01\x01OHON\x17");
+  EXPECT_EQ(leftInHostMode.Take(now), Raw('O', "HO\0"s) + "\r\ncmd:");
+  leftInHostMode.Receive(now, "*\r");
+  EXPECT_NE(leftInHostMode.Take(now).find("PK-232"), std::string::npos);
+}
+
 TEST_F(SimControllerTest, SilentAnswersNothingUntilNormal) {
   ASSERT_TRUE(sim.Control(now, "silent"));
   EXPECT_EQ(Send("restart\r"), "");
