@@ -107,7 +107,12 @@ void StartUp() {
   DrawTerminalScreen();
   WriteAt(22, 1, colours.blinkColour, " QRX ");
   PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);
-  for (bool recover = false; !hostModeState.tncReady; recover = true) WakeController(recover);
+  BringControllerUp(false);
+}
+
+void BringControllerUp(bool recover) {
+  hostModeState.tncReady = false;
+  for (; !hostModeState.tncReady; recover = true) WakeController(recover);
   platform::Delay(500);
   SendExtraCommands();
   SetControllerClock();

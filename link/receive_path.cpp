@@ -14,6 +14,7 @@
 #include "files/capture_file.h"
 #include "link/alerts.h"
 #include "link/host_output.h"
+#include "link/line_watch.h"
 #include "link/link_state.h"
 #include "link/status_decoder.h"
 #include "platform/pc/console.h"
@@ -208,6 +209,7 @@ bool CollectFrameBody(int kind) {
     if (got == Body::kEnd) break;
   }
   if (got == Body::kLost) return false;
+  if (kind == kAnswerBody) NoteAnswer();
   if (linkStatus.statusFrame.view().substr(0, 3) == "TLY") {
     Alert("SS");
     platform::Delay(100);

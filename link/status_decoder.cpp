@@ -11,6 +11,7 @@
 #include "files/logbook.h"
 #include "link/alerts.h"
 #include "link/host_output.h"
+#include "link/line_watch.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
 #include "platform/pc/timer.h"
@@ -71,8 +72,9 @@ void DecodeStatus() {
 
 void StatusPoll() {
   keys.pollCounter = 0;
-  if (RxDataWaiting()) return;
+  if (!WatchLine() || RxDataWaiting()) return;
   SendString(CommandFrame("OP"));
+  NotePollSent();
   platform::Delay(settings.charDelay);
   LogbookPoll();
 }

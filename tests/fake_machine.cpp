@@ -21,6 +21,7 @@
 #include "files/file_name_box.h"
 #include "files/file_viewer.h"
 #include "files/logbook.h"
+#include "link/line_watch.h"
 #include "link/link_state.h"
 #include "link/operating_modes.h"
 #include "link/receive_path.h"
@@ -119,6 +120,7 @@ void ResetMachine() {
   hostModeState = HostModeState{};
   operating = OperatingState{};
   ResetReceivePath();
+  ResetLineWatch();
   statusState = StatusState{};
   inputFields = InputFieldState{};
   calls = CallListState{};

@@ -22,6 +22,7 @@
 #include "core/main_loop.h"
 #include "core/program_end.h"
 #include "fake_machine.h"
+#include "link/line_watch.h"
 #include "link/link_state.h"
 #include "link/status_decoder.h"
 #include "platform/dos/exit.h"
@@ -50,8 +51,10 @@ class LogbookTest : public TerminalTest {
     folder.reset();
     TerminalTest::TearDown();
   }
-  // A status poll at the local time hhmm with the link in this state.
+  // A status poll at the local time hhmm with the link in this state, as the answer to
+  // the poll before it left it.
   static void PollAt(const char* hhmm, LinkState state, ModeFamily mode = 'P') {
+    NoteAnswer();
     linkStatus.linkState = state;
     linkStatus.modeFamily = mode;
     statusState.timeNow = hhmm;

@@ -1,0 +1,92 @@
+// A device that comes back may face a controller that restarted (power cut with the
+// adapter) or one that kept its host mode: a status poll tells them apart, and only a
+// controller that does not answer it within a second is woken as at start.
+#include "link/line_watch.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "core/startup.h"
+#include "link/host_output.h"
+#include "link/operating_modes.h"
+#include "link/receive_path.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/timer.h"
+#include "screen/date_time.h"
+#include "screen/message_window.h"
+#include "serial/com_port.h"
+
+namespace {
+
+constexpr uint64_t kSilenceMs = 10000;    // unanswered polls this long are said
+constexpr uint64_t kAnswerWaitMs = 1000;  // for the poll after the device is back
+constexpr unsigned kAnswerStepMs = 10;
+
+struct LineWatch {
+  bool deviceGone = false;
+  bool silenceSaid = false;
+  std::optional<uint64_t> unansweredSinceMs;  // the first poll since the last answer
+  uint32_t answers = 0;
+};
+LineWatch watch;
+
+Text PortName() {
+  return "COM" + NumberText(comPort.portNo);
+}
+
+bool AnswerWithin(uint64_t ms) {
+  const uint32_t before = watch.answers;
+  for (uint64_t waited = 0; waited < ms && watch.answers == before; waited += kAnswerStepMs) {
+    if (RxDataWaiting()) {
+      ReadHostFrames();
+    } else {
+      platform::Delay(kAnswerStepMs);
+    }
+  }
+  return watch.answers != before;
+}
+
+void DeviceBack() {
+  watch.deviceGone = false;
+  watch.unansweredSinceMs.reset();
+  ShowMessage(PortName() + ": the device is back", 'n');
+  SendString(CommandFrame("OP"));
+  if (AnswerWithin(kAnswerWaitMs)) return;
+  BringControllerUp(true);
+  PactorStandby();
+}
+
+}  // namespace
+
+bool WatchLine() {
+  if (!ComPresent(comPort.portNo)) {
+    if (!watch.deviceGone) {
+      watch.deviceGone = true;
+      ShowMessage(PortName() + ": the device is gone, waiting for it to come back", 'y');
+    }
+    return false;
+  }
+  if (watch.deviceGone) DeviceBack();
+  if (watch.silenceSaid && !watch.unansweredSinceMs) {
+    watch.silenceSaid = false;
+    ShowMessage("PK-232 answers again", 'n');
+  } else if (!watch.silenceSaid && watch.unansweredSinceMs &&
+             platform::NowMs() - *watch.unansweredSinceMs >= kSilenceMs) {
+    watch.silenceSaid = true;
+    ShowMessage("NO RESPONSE from PK-232 ", 'y');
+  }
+  return true;
+}
+
+void NotePollSent() {
+  if (!watch.unansweredSinceMs) watch.unansweredSinceMs = platform::NowMs();
+}
+
+void NoteAnswer() {
+  watch.unansweredSinceMs.reset();
+  watch.answers++;
+}
+
+void ResetLineWatch() {
+  watch = LineWatch{};
+}

@@ -1,0 +1,13 @@
+// The line as the operator sees it while the program runs: a device that goes (an
+// adapter pulled out, a hang-up) and comes back, and a controller that stops answering
+// the status polls and answers again. Each change is said once in the message line.
+#pragma once
+
+// Runs before each status poll; false when there is no line to poll on.
+bool WatchLine();
+// A status poll has gone out.
+void NotePollSent();
+// A whole answer frame came from the controller.
+void NoteAnswer();
+// Tests: the line as at start.
+void ResetLineWatch();
