@@ -17,6 +17,7 @@
 #include "files/file_transmission.h"
 #include "files/file_viewer.h"
 #include "files/logbook.h"
+#include "files/printing.h"
 #include "link/controller_startup.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
@@ -110,6 +111,7 @@ constexpr std::array kHostModeKeys{
     KeyAction{21, AltYKey},           // ALT-Y
     KeyAction{23, AskLogInfo},        // ALT-I
     KeyAction{24, DosShell},          // ALT-O
+    KeyAction{25, PrintFileCommand},  // ALT-P
     KeyAction{30, RunEditor},         // ALT-A
     KeyAction{33, AltFKey},           // ALT-F
     KeyAction{37, EditPartnerCall},   // ALT-K

@@ -1,25 +1,52 @@
 // LPT1 as the print command sees it: raw bytes appended to the device named by
-// TELVARA_LPT1, and a write error for every byte when the printer is not there.
+// TELVARA_LPT1 or handed to its command, one command run per job, a write error for
+// every byte when the printer is not there, and a printer that takes nothing given up
+// after the printer time-out (in virtual time) instead of hanging the program.
 #include "platform/dos/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/pc/machine.h"
+
 namespace {
+
+namespace fs = std::filesystem;
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class PrinterTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);  // as the program's run has it
+    platform::UseVirtualClock(0);
+    char name[] = "/tmp/telvara-lptdir-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+  }
+  void TearDown() override {
+    platform::ClosePrinter();
+    platform::UseHostClock();
+    fs::remove_all(dir);
+  }
   void Open(const std::string& device) {
     setenv("TELVARA_LPT1", device.c_str(), 1);
     platform::OpenPrinter();
     unsetenv("TELVARA_LPT1");
   }
-  void TearDown() override { platform::ClosePrinter(); }
+  fs::path dir;
 };
 
 TEST_F(PrinterTest, BytesReachThePrinterUnchangedAfterWhatItHeld) {
@@ -44,6 +71,84 @@ TEST_F(PrinterTest, APrinterThatIsNotThereOrFullFailsEveryWrite) {
     EXPECT_EQ(platform::PrinterWrite(uint8_t('a')), platform::kDeviceWriteFault) << device;
     EXPECT_EQ(platform::PrinterWrite("\r\n"), platform::kDeviceWriteFault) << device;
   }
+}
+
+// Each job starts the command anew; the job is complete, its bytes handed over, once
+// the job has ended.
+TEST_F(PrinterTest, ACommandTakesEachJobOnItsInput) {
+  const fs::path out = dir / "jobs";
+  Open("|cat >> " + out.string() + "; echo done >> " + out.string());
+  EXPECT_EQ(platform::PrinterWrite("first\r\n"), 0);
+  EXPECT_EQ(platform::EndPrintJob(), 0);
+  EXPECT_EQ(Contents(out), "first\r\ndone\n");
+  EXPECT_EQ(platform::PrinterWrite(uint8_t(0xB3)), 0);
+  EXPECT_EQ(platform::EndPrintJob(), 0);
+  EXPECT_EQ(Contents(out),
+            "first\r\ndone\n\xb3"
+            "done\n");
+}
+
+struct FailingCommand {
+  const char* name;
+  const char* command;
+};
+
+class FailingCommandTest : public PrinterTest,
+                           public ::testing::WithParamInterface<FailingCommand> {};
+
+// A command that fails is a printer error, whether it stops taking the job or only
+// says so at its end.
+TEST_P(FailingCommandTest, AFailingCommandIsAPrinterError) {
+  Open(GetParam().command);
+  const std::string job(200000, 'x');
+  const int written = platform::PrinterWrite(job);
+  const int ended = platform::EndPrintJob();
+  EXPECT_TRUE(written == platform::kDeviceWriteFault || ended == platform::kDeviceWriteFault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FailingCommandTest,
+    ::testing::Values(FailingCommand{"EndsWithoutReading", "|true"},
+                      FailingCommand{"ReadsThenFails", "|cat >/dev/null; exit 3"},
+                      FailingCommand{"NotInstalled", "|telvara-no-such-printer-command"},
+                      FailingCommand{"NeverReads", "|sleep 1"}),
+    [](const ::testing::TestParamInfo<FailingCommand>& info) {
+      return std::string(info.param.name);
+    });
+
+// A FIFO whose reader takes nothing: the write gives up after the printer time-out.
+TEST_F(PrinterTest, APrinterThatTakesNothingIsNotReadyAfterTheTimeOut) {
+  const fs::path fifo = dir / "lpt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Open(fifo.string());
+  EXPECT_EQ(platform::PrinterWrite(uint8_t('a')), platform::kDeviceWriteFault);  // no reader
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Open(fifo.string());
+  const uint64_t start = platform::NowMs();
+  EXPECT_EQ(platform::PrinterWrite(std::string(200000, 'x')), platform::kDeviceWriteFault);
+  EXPECT_GE(platform::NowMs() - start, 30000u);
+  close(reader);
+}
+
+// Without TELVARA_LPT1 and without /dev/lp0, LPT1 is the spooler's lp when installed.
+TEST_F(PrinterTest, TheDefaultIsLpWhenInstalledElseNoPrinter) {
+  if (fs::exists("/dev/lp0")) GTEST_SKIP() << "this machine has /dev/lp0";
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const fs::path out = dir / "spooled";
+  std::ofstream(dir / "lp") << "#!/bin/sh\ncat > " << out.string() << "\n";
+  fs::permissions(dir / "lp", fs::perms::owner_all);
+  unsetenv("TELVARA_LPT1");
+  setenv("PATH", (dir.string() + ":/usr/bin:/bin").c_str(), 1);
+  platform::OpenPrinter();
+  EXPECT_EQ(platform::PrinterWrite("abc"), 0);
+  EXPECT_EQ(platform::EndPrintJob(), 0);
+  EXPECT_EQ(Contents(out), "abc");
+  fs::remove(dir / "lp");
+  setenv("PATH", dir.c_str(), 1);
+  platform::OpenPrinter();
+  EXPECT_EQ(platform::PrinterWrite("abc"), platform::kDeviceWriteFault);
+  setenv("PATH", path.c_str(), 1);
 }
 
 }  // namespace

@@ -48,3 +48,27 @@ platform::Cell ScriptedOperator::SeenCell(size_t step, int column, int row) cons
 std::string Extended(uint8_t scan) {
   return std::string(1, '\0') + char(scan);
 }
+
+MessageLog::MessageLog() : due_(platform::NowMs() + 1) {
+  platform::AddEventSource(this);
+}
+
+MessageLog::~MessageLog() {
+  platform::RemoveEventSource(this);
+}
+
+std::optional<uint64_t> MessageLog::DueMs() const {
+  return due_;
+}
+
+void MessageLog::Service(short) {
+  due_ = platform::NowMs() + 1;
+  std::string row;
+  for (int c = 1; c <= platform::kColumns; ++c) {
+    row += char(platform::VideoCells()[size_t(24 * platform::kColumns + c - 1)].ch);
+  }
+  const size_t open = row.find("****  "), close = row.rfind("  ****");
+  if (open == std::string::npos || close == std::string::npos || close <= open) return;
+  const std::string message = row.substr(open + 6, close - open - 6);
+  if (messages_.empty() || messages_.back() != message) messages_.push_back(message);
+}

@@ -35,5 +35,20 @@ class ScriptedOperator : public platform::EventSource {
   uint64_t due_ = 0;
 };
 
+// The messages shown on row 25 in their order, each as the text between its markers:
+// the row is looked at every millisecond of machine time.
+class MessageLog : public platform::EventSource {
+ public:
+  MessageLog();
+  ~MessageLog() override;
+  std::optional<uint64_t> DueMs() const override;
+  void Service(short) override;
+  const std::vector<std::string>& Messages() const { return messages_; }
+
+ private:
+  std::vector<std::string> messages_;
+  uint64_t due_;
+};
+
 // An extended key as a step's text.
 std::string Extended(uint8_t scan);

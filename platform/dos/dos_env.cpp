@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,21 +80,6 @@ int ExecFailureCode(int err) {
   _exit(127);
 }
 
-int WaitForChild(pid_t pid) {
-  int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) return 0;
-    // The child runs in real time: under the virtual clock each step is also waited for
-    // on the host, or the machine's time would race ahead while the child starts.
-    if (VirtualClockInUse()) usleep(kChildPollMs * 1000);
-    Pump(kChildPollMs);
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 0;
-}
-
 // Forks and runs the child; the result once it has ended.
 ExecResult StartAndWait(char* const argv[]) {
   int errorPipe[2];
@@ -112,7 +98,7 @@ ExecResult StartAndWait(char* const argv[]) {
       result.dosError = ExecFailureCode(childErrno);
       RetryOnInterrupt([&] { return waitpid(pid, nullptr, 0); });
     } else {
-      result.exitCode = WaitForChild(pid);
+      result.exitCode = *WaitForChild(pid);
     }
   }
   close(errorPipe[0]);
@@ -132,6 +118,29 @@ std::string GetEnv(std::string_view name) {
   if (!SameButCase(name, kComSpec)) return {};
   const char* shell = std::getenv("SHELL");
   return shell && *shell ? shell : "/bin/sh";
+}
+
+// The limit is kept in host time: a child runs in host time also under the tests'
+// virtual clock.
+std::optional<int> WaitForChild(int pid, int limitMs) {
+  timespec start{}, now{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return 0;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long elapsedMs =
+        (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (limitMs >= 0 && elapsedMs >= limitMs) return std::nullopt;
+    // The child runs in real time: under the virtual clock each step is also waited for
+    // on the host, or the machine's time would race ahead while the child starts.
+    if (VirtualClockInUse()) usleep(kChildPollMs * 1000);
+    Pump(kChildPollMs);
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 0;
 }
 
 ExecResult Exec(std::string_view path, std::string_view argumentText) {

@@ -5,6 +5,7 @@
 // one argument for the shell to take apart.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ struct ExecResult {
 // its end while the machine's events keep flowing (received serial bytes go on into
 // the ring buffer); Ctrl-C and Ctrl-\ belong to the child meanwhile.
 ExecResult Exec(std::string_view path, std::string_view argumentText);
+
+// Waits for the end of a child started by the platform while the machine's events keep
+// flowing: its exit code (128 + signal when a signal ended it), or nothing when it still
+// runs after limitMs of host time (-1: no limit).
+std::optional<int> WaitForChild(int pid, int limitMs = -1);
 
 // Run before the child starts and after it has ended: the terminal is handed to the
 // child and taken back. While the child runs, `before` must have stopped the machine

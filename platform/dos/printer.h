@@ -1,7 +1,9 @@
 // The first parallel printer, MS-DOS device "LPT1", opened once at start for raw output:
 // every byte reaches it unchanged. TELVARA_LPT1 names the host device or file (a file is
-// created when missing and written at its end); without it /dev/lp0. A printer that did
-// not open fails every write, as a printer that is not ready does.
+// created when missing and written at its end), or, written "|COMMAND", a command that
+// takes each print job on its standard input ("|lp" prints through the spooler).
+// Without it: /dev/lp0 when it exists, else "|lp" when lp is installed, else no printer.
+// A printer that is not there fails every write, as a printer that is not ready does.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +19,8 @@ void ClosePrinter();
 // 0, or kDeviceWriteFault when the printer did not take the bytes.
 int PrinterWrite(uint8_t byte);
 int PrinterWrite(std::string_view bytes);
+// Completes a print job: a command's input is closed, so that the job is submitted,
+// and its end awaited. 0, or kDeviceWriteFault when the command failed.
+int EndPrintJob();
 
 }  // namespace platform
