@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,9 @@
 #include "core/startup.h"
 #include "fake_machine.h"
 #include "link/link_state.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/timer.h"
+#include "platform/pc/wire.h"
 #include "serial/com_port.h"
 
 namespace {
@@ -324,6 +328,78 @@ TEST_F(ConfigFileTest, FailingWriteLeavesTheOldFileUntouched) {
   EXPECT_EQ(Tones(), 4u);  // the "P" alert, then the message's three tones
   EXPECT_EQ(Cfg(), old);
   EXPECT_TRUE(OnlyTheConfigFile());
+}
+
+// A controller that signs on after every "restart".
+class SignOnWire : public TestWire {
+ public:
+  void Send(uint8_t byte) override {
+    TestWire::Send(byte);
+    if (SentText().ends_with("restart\r"))
+      Deliver("\r\nAEA PK-232M\r\ncmd:", platform::NowMs() + 300);
+  }
+};
+
+// Counts how often a text comes onto row 25 while the program runs.
+class MessageCounter : public platform::EventSource {
+ public:
+  explicit MessageCounter(std::string text) : text_(std::move(text)) {
+    platform::AddEventSource(this);
+  }
+  ~MessageCounter() override { platform::RemoveEventSource(this); }
+  std::optional<uint64_t> DueMs() const override { return due_; }
+  void Service(short) override {
+    const bool shown = RowText(25).find(text_) != std::string::npos;
+    if (shown && !wasShown_) ++count;
+    wasShown_ = shown;
+    due_ = platform::NowMs() + 10;
+  }
+  int count = 0;
+
+ private:
+  std::string text_;
+  bool wasShown_ = false;
+  uint64_t due_ = 0;
+};
+
+class StartUpWithConfigTest : public FakeMachineTest {
+ protected:
+  void SetUp() override {
+    ResetMachine();
+    auto peer = std::make_unique<SignOnWire>();
+    controller = peer.get();
+    platform::AttachWire(1, std::move(peer));
+  }
+  SignOnWire* controller = nullptr;
+  TempFolder dir;
+};
+
+// Both reads fail and say so; the built-in values are in force.
+TEST_F(StartUpWithConfigTest, AFileThatStopsAfterLine30FailsTwice) {
+  std::vector<std::string> lines = DefaultLines();
+  lines[1] = "1200";
+  lines.resize(30);
+  PutFile("TELVARA.CFG", Joined(lines));
+  MessageCounter counter("No CFG-File. Build in parameters are used !");
+  StartUp();
+  EXPECT_EQ(counter.count, 2);
+  EXPECT_EQ(settings.baudRate, 9600);
+  EXPECT_EQ(controller->line.baud, 9600u);
+}
+
+// The commands go out in command mode after the sign-on and before the clock line; the
+// file's calls go out in the parameter lines.
+TEST_F(StartUpWithConfigTest, CommandsGoOutBeforeTheClockLine) {
+  std::vector<std::string> lines = DefaultLines();
+  lines[33] = "DL1ABC";
+  lines[34] = "DABC";
+  lines.push_back("MAXFRAME 2");
+  lines.push_back("XFLOW OFF");
+  PutFile("TELVARA.CFG", Joined(lines));
+  StartUp();
+  const std::string sent = controller->SentText();
+  EXPECT_NE(sent.find("restart\rMAXFRAME 2\rXFLOW OFF\rDAY "), std::string::npos) << sent;
+  EXPECT_NE(sent.find("Mycall DL1ABC\rMys DABC\r"), std::string::npos);
 }
 
 TEST_F(ConfigFileTest, SaveThroughASymbolicLinkKeepsTheLink) {

@@ -107,6 +107,22 @@ TEST_F(PanesTest, ReceiveColourEqualToTransmitColourWritesBothPanes) {
   EXPECT_EQ(Cursor(), (Place{3, 19}));
 }
 
+// Received text that reaches the transmit pane (its colour made equal to the transmit
+// colour) breaks the line there too, but queues no line end to be sent as typed keys.
+TEST_F(PanesTest, ReceivedTextInTheTransmitPaneQueuesNoKeys) {
+  for (uint8_t ColourSet::*same : {&ColourSet::receiveColour, &ColourSet::delayedTextColour}) {
+    colours = kColourColours;
+    colours.*same = colours.transmitColour;
+    keys.pendingCount = 0;
+    ClearTransmitPane();
+    Receive(std::string(70, 'r') + " x", colours.transmitColour);
+    EXPECT_EQ(keys.pendingCount, 0);
+    EXPECT_EQ(At(panes.transmitCursor), (Place{3, 19}));  // the line was broken at the space
+    TransmitPaneWriteText(std::string(66, 't') + " ");  // typed text still queues them
+    EXPECT_EQ(keys.pendingCount, 2);
+  }
+}
+
 TEST_F(PanesTest, DelayedTextKeepsItsColourInTheReceivePane) {
   Receive("D", colours.delayedTextColour);
   Receive("R", colours.receiveColour);
