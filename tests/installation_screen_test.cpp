@@ -19,6 +19,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"
 #include "screen/panes.h"
+#include "scripted_operator.h"
 #include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
 
@@ -83,20 +84,20 @@ class InstallationTest : public FakeMachineTest {
 
 TEST_F(InstallationTest, DrawsEveryTextItemAndValueInItsPlace) {
   const std::string before = RowText(10);
-  TypeKeys("");
-  Operator op("\x1b");
+  ScriptedOperator op({"\x1b"});
   InstallationScreen();
-  for (int row = 2; row <= 22; ++row) EXPECT_EQ(op.SeenText(row, 3, 78), kScreen[row - 2]) << row;
-  EXPECT_EQ(op.Seen(2, 1).ch, 0xC9);
-  EXPECT_EQ(op.Seen(79, 23).ch, 0xBC);
-  EXPECT_EQ(op.Seen(2, 1).attr, colours.dialogColour);
-  EXPECT_EQ(op.Seen(18, 2).attr, colours.inputColour);   // the title
-  EXPECT_EQ(op.Seen(7, 4).attr, colours.errorColour);    // a box title
-  EXPECT_EQ(op.Seen(7, 6).attr, colours.inputColour);    // a label
-  EXPECT_EQ(op.Seen(6, 8).attr, colours.dialogColour);   // a letter
-  EXPECT_EQ(op.Seen(11, 8).attr, colours.dialogColour);  // a value
-  EXPECT_EQ(op.Seen(42, 21).attr, colours.blinkColour);
-  EXPECT_EQ(op.Seen(4, 19).attr, colours.dialogColour);
+  for (int row = 2; row <= 22; ++row)
+    EXPECT_EQ(op.SeenText(0, row, 3, 78), kScreen[row - 2]) << row;
+  EXPECT_EQ(op.SeenCell(0, 2, 1).ch, 0xC9);
+  EXPECT_EQ(op.SeenCell(0, 79, 23).ch, 0xBC);
+  EXPECT_EQ(op.SeenCell(0, 2, 1).attr, colours.dialogColour);
+  EXPECT_EQ(op.SeenCell(0, 18, 2).attr, colours.inputColour);   // the title
+  EXPECT_EQ(op.SeenCell(0, 7, 4).attr, colours.errorColour);    // a box title
+  EXPECT_EQ(op.SeenCell(0, 7, 6).attr, colours.inputColour);    // a label
+  EXPECT_EQ(op.SeenCell(0, 6, 8).attr, colours.dialogColour);   // a letter
+  EXPECT_EQ(op.SeenCell(0, 11, 8).attr, colours.dialogColour);  // a value
+  EXPECT_EQ(op.SeenCell(0, 42, 21).attr, colours.blinkColour);
+  EXPECT_EQ(op.SeenCell(0, 4, 19).attr, colours.dialogColour);
   EXPECT_EQ(RowText(10), before);  // rows 1 to 24 given back
   EXPECT_TRUE(ComIsOpen());
 }
@@ -182,9 +183,9 @@ TEST_F(InstallationTest, ChangedValuesShowAtOnce) {
 // A refused answer is cleared before the question comes again: no "<1000>?12999".
 TEST_F(InstallationTest, ARefusedAnswerIsClearedBeforeTheNextRead) {
   TypeKeys("q99999\r12");
-  Operator op("\r\x1b");
+  ScriptedOperator op({"\r\x1b"});
   InstallationScreen();
-  EXPECT_EQ(op.SeenText(22, 4, 78),
+  EXPECT_EQ(op.SeenText(0, 22, 4, 78),
             "Display time for Error windows <1000>?12" + std::string(35, ' '));
   EXPECT_EQ(settings.errorDisplayTime, 12);
 }
