@@ -97,12 +97,13 @@ struct KeyAction {
 
 // Keys active in every mode, also while the dumb terminal or the maildrop check is on.
 constexpr std::array kEveryModeKeys{
-    KeyAction{19, ClearReceivePane},   // ALT-R
-    KeyAction{20, ClearTransmitPane},  // ALT-T
-    KeyAction{59, ShowHelp},           // F1
-    KeyAction{67, F9Key},              // F9
-    KeyAction{68, F10Key},             // F10
-    KeyAction{112, AltF9Key},          // ALT-F9
+    KeyAction{19, ClearReceivePane},     // ALT-R
+    KeyAction{20, ClearTransmitPane},    // ALT-T
+    KeyAction{31, TransmitFileCommand},  // ALT-S
+    KeyAction{59, ShowHelp},             // F1
+    KeyAction{67, F9Key},                // F9
+    KeyAction{68, F10Key},               // F10
+    KeyAction{112, AltF9Key},            // ALT-F9
 };
 
 // Keys active only while the dumb terminal is off.

@@ -9,6 +9,8 @@
 #include "files/file_transmission.h"
 
 #include "core/keys.h"
+#include "files/capture_file.h"
+#include "files/file_name_box.h"
 #include "link/alerts.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
@@ -25,13 +27,10 @@
 namespace {
 
 inline constexpr int kChunkSize = 79;
-inline constexpr uint8_t kCtrlZ = 0x1A;
-inline constexpr uint8_t kEot = 0x04;
 inline constexpr unsigned kWordOutPauseMs = 1000;
 
 using Chunk = PString<kChunkSize>;
 
-Text fileName;
 platform::ByteFile sendFile;
 bool ctrlZRead = false;
 
@@ -57,8 +56,8 @@ bool TakeByte(uint8_t& byte, int& readError) {
   }
   readError = platform::Read(sendFile, byte);
   if (readError != 0) return false;
-  if (byte == kCtrlZ) ctrlZRead = true;
-  return byte != kCtrlZ && byte != kEot;
+  if (byte == SUB) ctrlZRead = true;
+  return byte != SUB && byte != EOT;
 }
 
 // A failed read is not tried again: the file cannot give that byte.
@@ -94,10 +93,10 @@ uint8_t ReadStopKey(uint8_t stopKey) {
 void ReportEnd(uint8_t stopKey, int readError) {
   if (readError != 0) {
     Alert("P");
-    ShowMessage(" READ ERROR in file: " + fileName + " !", 'y');
+    ShowMessage(" READ ERROR in file: " + fileNameBox.fileName + " !", 'y');
   }
   if (SendFileAtEnd() && readError == 0) {
-    ShowMessage("End of reading file: " + fileName + " !", 'n');
+    ShowMessage("End of reading file: " + fileNameBox.fileName + " !", 'n');
   }
   if (stopKey == ESC) {
     ShowMessage("Reading is STOPPED ! ( ESC or Link down)", 'y');
@@ -112,6 +111,25 @@ std::string_view CqFileName(ModeFamily family) {
 }
 
 }  // namespace
+
+void TransmitFileCommand() {
+  const LinkState state = linkStatus.linkState;
+  if (state == 'C') {
+    ShowMessage("NOT while calling a station !", 'y');
+    return;
+  }
+  if (state != 'U' && state != 'K' && !hostModeState.maildropCheck) {
+    ShowMessage("Only when Connected or Unproto !", 'y');
+    DrawStatusLine();
+    return;
+  }
+  CloseCaptureFile();
+  FileNameBox("        File name to transmit or RETURN for None:", "       >");
+  if (fileNameBox.fileName.empty()) return;
+  // The box goes at once: the pane under it shows the text as it is sent.
+  CloseFileNameBox();
+  if (OpenTransmitFile(fileNameBox.fileName)) TransmitFile();
+}
 
 void CqCommand() {
   const LinkState state = linkStatus.linkState;
@@ -128,13 +146,14 @@ void CqCommand() {
 }
 
 bool OpenTransmitFile(std::string_view name) {
-  fileName = name;
+  const Text given(name);  // name may be fileName itself
+  fileNameBox.fileName = given;
   ctrlZRead = false;
-  platform::Assign(sendFile, fileName);
+  platform::Assign(sendFile, fileNameBox.fileName);
   if (platform::ResetReadOnly(sendFile) == 0) return true;
   const uint8_t column = CursorColumn(), row = CursorRow();
   HideCursor();
-  ShowMessage(" Error :  File " + fileName + "  NOT FOUND ", 'y');
+  ShowMessage(" Error :  File " + fileNameBox.fileName + "  NOT FOUND ", 'y');
   DrawStatusLine();
   PlaceCursor(column, row);
   ShowCursor();
@@ -143,7 +162,7 @@ bool OpenTransmitFile(std::string_view name) {
 
 void TransmitFile() {
   keys.pollCounter = 0;
-  ShowMessage("Reading the file: " + fileName + "   To STOP use ESC!!", 'n');
+  ShowMessage("Reading the file: " + fileNameBox.fileName + "   To STOP use ESC!!", 'n');
   uint8_t stopKey = ' ';
   int readError = 0;
   operating.wordOut = true;

@@ -6,9 +6,11 @@
 
 #include <string_view>
 
+// Available in every mode, also while the controller is out of host mode.
+void TransmitFileCommand();
 void CqCommand();
-// Names the file in fileName and opens it for reading; tells the operator when it
-// cannot be opened.
+// Names the file in the file-name box's fileName and opens it for reading; tells the operator when
+// it cannot be opened.
 bool OpenTransmitFile(std::string_view name);
 // The sending loop on the file OpenTransmitFile opened; closes it.
 void TransmitFile();

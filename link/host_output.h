@@ -8,6 +8,7 @@
 #include "core/text.h"
 
 inline constexpr uint8_t SOH = 0x01;
+inline constexpr uint8_t EOT = 0x04;  // in a data frame: end the link
 inline constexpr uint8_t ETB = 0x17;
 inline constexpr uint8_t DLE = 0x10;
 inline constexpr uint8_t CR = 0x0D;

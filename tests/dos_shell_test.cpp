@@ -20,6 +20,7 @@
 #include "platform/pc/console.h"
 #include "platform/pc/machine.h"
 #include "scoped_env.h"
+#include "screen/date_time.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
 
@@ -165,8 +166,9 @@ TEST_F(DosShellTest, AfterTheEditorThePanesAreEmptyAndDateAndTimeStandInTheBorde
   RunEditor();
   EXPECT_EQ(childTopRow, std::string(80, ' '));
   EXPECT_EQ(RowText(17, 2, 79), std::string(78, ' '));
-  EXPECT_EQ(RowText(1, 7, 18), " 05.03.2026 ");
-  EXPECT_EQ(RowText(1, 22, 28), " 07:04 ");
+  // Machine time runs on while the child does: the texts are those of its end.
+  EXPECT_EQ(RowText(1, 7, 18), " " + DateText().str() + " ");
+  EXPECT_EQ(RowText(1, 22, 28), " " + TimeText().str() + " ");
   EXPECT_EQ(CellAt(7, 1).attr, colours.borderColour);
   EXPECT_EQ(CellAt(35, 1).ch, ' ');  // " Receive " title
   EXPECT_EQ(RowText(1, 36, 42), "Receive");

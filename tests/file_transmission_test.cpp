@@ -16,10 +16,13 @@
 
 #include "config/settings.h"
 #include "fake_machine.h"
+#include "files/capture_file.h"
 #include "link/link_state.h"
 #include "link/operating_modes.h"
 #include "message_watch.h"
+#include "platform/dos/dos_files.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/video.h"
 #include "screen/panes.h"
 
 namespace {
@@ -29,6 +32,22 @@ namespace fs = std::filesystem;
 std::string Frame(const std::string& body) {
   return "\x01" + body + "\x17";
 }
+
+// Looks at the screen once, at a machine time.
+class ScreenLook : public platform::EventSource {
+ public:
+  explicit ScreenLook(uint64_t atMs) : due_(atMs) { platform::AddEventSource(this); }
+  ~ScreenLook() override { platform::RemoveEventSource(this); }
+  std::optional<uint64_t> DueMs() const override { return due_; }
+  void Service(short) override {
+    seen = platform::VideoCells();
+    due_.reset();
+  }
+  platform::Screen seen{};
+
+ private:
+  std::optional<uint64_t> due_;
+};
 
 // Cuts a file to nothing at a machine time, as a file that goes away under the reader.
 class Truncation : public platform::EventSource {
@@ -232,6 +251,85 @@ TEST_F(FileTransmissionTest, AReadErrorStopsAfterTheBytesReadBeforeIt) {
   EXPECT_EQ(watch.messages.back(), " READ ERROR in file: CUT.TXT !");
   EXPECT_EQ(Tones(), 1u + 3u);  // the alert "P", then the error tones
 }
+
+TEST_F(FileTransmissionTest, AltSSendsTheNamedFileWithTheBoxGoneAtOnce) {
+  Put("qso.txt", "hello");  // found whatever the case of the typed name
+  const platform::Screen before = platform::VideoCells();
+  TypeKeys("qso.txt\r");
+  ScreenLook during(500);  // "Reading the file" is on show
+  MessageWatch watch;
+  TransmitFileCommand();
+  EXPECT_EQ(Text(), Frame(" hello"));
+  EXPECT_EQ(watch.messages.front(), "Reading the file: QSO.TXT   To STOP use ESC!!");
+  for (int row = 10; row <= 14; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const size_t cell = size_t((row - 1) * 80 + column - 1);
+      ASSERT_EQ(during.seen[cell], before[cell]) << "column " << column << ", row " << row;
+    }
+  }
+}
+
+TEST_F(FileTransmissionTest, AltSWithoutANameEndsQuietly) {
+  const platform::Screen before = platform::VideoCells();
+  TypeKeys("\r");
+  MessageWatch watch;
+  TransmitFileCommand();
+  EXPECT_TRUE(watch.messages.empty());
+  EXPECT_EQ(wire->SentText(), "");
+  EXPECT_TRUE(platform::VideoCells() == before);
+}
+
+TEST_F(FileTransmissionTest, AltSClosesTheCaptureFileAndF8KeepsItOpen) {
+  Put("TELVARA.CQP", "cq");
+  platform::Assign(capture.captureFile, "CAPTURE.TXT");
+  ASSERT_EQ(platform::Rewrite(capture.captureFile), 0);
+  capture.captureOpen = true;
+  CqCommand();
+  EXPECT_TRUE(capture.captureOpen);
+  MessageWatch watch;
+  // After the closing message and its second wait, which drop the keys typed before.
+  TypeKeysAt(platform::NowMs() + 2100, "TELVARA.CQP\r");
+  TransmitFileCommand();
+  EXPECT_FALSE(capture.captureOpen);
+  EXPECT_EQ(watch.messages.front(), "Receive file is closed!!");
+}
+
+struct AltSCase {
+  const char* name;
+  LinkState state;
+  bool maildropCheck;
+  const char* message;  // the first message shown
+};
+
+void PrintTo(const AltSCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AltSTest : public FileTransmissionTest, public ::testing::WithParamInterface<AltSCase> {};
+
+TEST_P(AltSTest, AltSSendsOnlyWhenConnectedInUnprotoOrInTheMaildropCheck) {
+  const AltSCase& c = GetParam();
+  Put("T.TXT", "t");
+  linkStatus.linkState = c.state;
+  hostModeState.maildropCheck = hostModeState.dumbTerminal = c.maildropCheck;
+  TypeKeys("T.TXT\r");
+  MessageWatch watch;
+  TransmitFileCommand();
+  ASSERT_FALSE(watch.messages.empty());
+  EXPECT_EQ(watch.messages.front(), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AltS, AltSTest,
+    ::testing::Values(
+        AltSCase{"Calling", 'C', false, "NOT while calling a station !"},
+        AltSCase{"Standby", 'S', false, "Only when Connected or Unproto !"},
+        AltSCase{"Listen", 'L', false, "Only when Connected or Unproto !"},
+        AltSCase{"NoStatusYet", 0, false, "Only when Connected or Unproto !"},
+        AltSCase{"Connected", 'K', false, "Reading the file: T.TXT   To STOP use ESC!!"},
+        AltSCase{"Unproto", 'U', false, "Reading the file: T.TXT   To STOP use ESC!!"},
+        AltSCase{"MaildropCheck", 'S', true, "Reading the file: T.TXT   To STOP use ESC!!"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct CqCase {
   const char* name;

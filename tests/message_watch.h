@@ -1,5 +1,7 @@
 // Watches the message row while the program waits and keeps each message it shows, in
-// order: messages that the status line or a redrawn screen covers again stay seen.
+// order: messages that the status line or a redrawn screen covers again stay seen. It
+// looks every millisecond of machine time for ten minutes, so a program that waits for
+// a key that never comes still stops the test.
 #pragma once
 
 #include <optional>
@@ -11,7 +13,9 @@
 
 class MessageWatch : public platform::EventSource {
  public:
-  MessageWatch() : due_(platform::NowMs()) { platform::AddEventSource(this); }
+  MessageWatch() : due_(platform::NowMs()), end_(platform::NowMs() + kWatchMs) {
+    platform::AddEventSource(this);
+  }
   ~MessageWatch() override { platform::RemoveEventSource(this); }
   MessageWatch(const MessageWatch&) = delete;
   MessageWatch& operator=(const MessageWatch&) = delete;
@@ -25,11 +29,17 @@ class MessageWatch : public platform::EventSource {
       const std::string text = row.substr(start + 6, end - start - 6);
       if (messages.empty() || messages.back() != text) messages.push_back(text);
     }
-    due_ = platform::NowMs() + 1;
+    if (platform::NowMs() < end_) {
+      due_ = platform::NowMs() + 1;
+    } else {
+      due_.reset();
+    }
   }
 
   std::vector<std::string> messages;
 
  private:
-  uint64_t due_;
+  static constexpr uint64_t kWatchMs = 600000;
+  std::optional<uint64_t> due_;
+  uint64_t end_;
 };
