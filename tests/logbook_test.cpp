@@ -239,7 +239,7 @@ TEST_F(LogbookTest, AltLWithoutALogbookIsTheViewersNotFound) {
   EXPECT_NE(RowText(25).find("NOT FOUND !!"), std::string::npos);
 }
 
-// A logbook that cannot be written: a read-only file, a directory, a full disk.
+// A logbook that cannot be written: a read-only file, a directory, a full disk, a FIFO.
 TEST_F(LogbookTest, AnUnwritableLogbookGivesOneMessagePerContactAndNoOpenEntry) {
   const std::function<void()> makeUnwritable[] = {
       [] {
@@ -248,6 +248,7 @@ TEST_F(LogbookTest, AnUnwritableLogbookGivesOneMessagePerContactAndNoOpenEntry) 
       },
       [] { std::filesystem::create_directory("TELVARA.LOG"); },
       [] { std::filesystem::create_symlink("/dev/full", "TELVARA.LOG"); },
+      [] { mkfifo("TELVARA.LOG", 0666); },  // nobody reads it: the open must not wait
   };
   for (const auto& make : makeUnwritable) {
     std::filesystem::remove_all("TELVARA.LOG");
