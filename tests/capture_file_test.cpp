@@ -16,6 +16,7 @@
 #include "core/main_loop.h"
 #include "fake_machine.h"
 #include "files/file_name_box.h"
+#include "key_script.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
 #include "platform/pc/console.h"
@@ -240,6 +241,20 @@ TEST_F(CaptureFileTest, ClosingShowsItsMessageSilentlyAndTheStatusLineComesBack)
   EXPECT_EQ(Tones(), tones);
   EXPECT_EQ(RowText(25), status);
   EXPECT_FALSE(capture.captureOpen);
+}
+
+TEST_F(CaptureFileTest, HelpOffersToCloseTheFileWhileItIsOpen) {
+  const auto helpLine = [] {
+    KeyScript script({"q"});
+    ShowHelp();
+    return std::pair(ShotRow(script.shots[0], 13, 38, 73),
+                     script.shots[0][12 * platform::kColumns + 37].attr);
+  };
+  EXPECT_EQ(helpLine(),
+            std::pair(std::string("ALT-F  - Write received data in FILE"), colours.dialogColour));
+  Open("c.txt\r");
+  EXPECT_EQ(helpLine(),
+            std::pair(std::string("ALT-F  - Close receive FILE         "), colours.errorColour));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/program_end.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -11,9 +12,11 @@
 #include "config/settings.h"
 #include "core/main_loop.h"
 #include "fake_machine.h"
+#include "files/capture_file.h"
 #include "link/link_state.h"
 #include "platform/dos/exit.h"
 #include "platform/pc/timer.h"
+#include "row_watch.h"
 #include "serial/com_port.h"
 
 namespace {
@@ -26,6 +29,14 @@ void ReportSentBytes() {
     visible += (uint8_t(c) < 32) ? "<" + std::to_string(int(c)) + ">" : std::string(1, c);
   }
   std::fprintf(stderr, "SENT[%s]\n", visible.c_str());
+}
+
+RowWatch* endMessages = nullptr;
+
+// Whether the capture file is still open, and how often the message line said it closed.
+void ReportCapture() {
+  std::fprintf(stderr, "CAPTURE[%d %d]\n", int(capture.captureOpen),
+               endMessages->Count("Receive file is closed!!"));
 }
 
 class ProgramEndTest : public FakeMachineTest {
@@ -88,6 +99,39 @@ TEST_F(ProgramEndTest, ATerminatingSignalInHostModeTakesTheControllerOutOfIt) {
   }
   hostModeState.hostMode = false;  // still at start, or in the dumb terminal
   EXPECT_EXIT(EndBySignal(SIGTERM), ::testing::ExitedWithCode(128 + SIGTERM), "SENT\\[\\]");
+}
+
+// Every byte is in the file already: after a failure the file is closed without a word,
+// as the screen is reset right after.
+TEST_F(ProgramEndTest, AnOpenCaptureFileIsClosedWithItsMessageOrQuietlyOnASignal) {
+  char dir[] = "/tmp/telvara-end-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string name = std::string(dir) + "/CAP.TXT";
+  platform::Assign(capture.captureFile, name);
+  ASSERT_EQ(platform::Rewrite(capture.captureFile), 0);
+  capture.captureOpen = true;
+  CaptureChar('a');
+  RowWatch watch;
+  endMessages = &watch;
+  EXPECT_EXIT(
+      {
+        platform::AddPlatformCleanup(ReportCapture);
+        EndWithY();
+      },
+      ::testing::ExitedWithCode(0), "CAPTURE\\[0 1\\]");
+  EXPECT_EXIT(
+      {
+        platform::AddPlatformCleanup(ReportCapture);
+        EndBySignal(SIGTERM);
+      },
+      ::testing::ExitedWithCode(128 + SIGTERM), "CAPTURE\\[0 0\\]");
+  ResetCapture();
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fgetc(f), 'a');
+  std::fclose(f);
+  std::remove(name.c_str());
+  rmdir(dir);
 }
 
 }  // namespace

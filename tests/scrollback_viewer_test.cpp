@@ -14,6 +14,7 @@
 #include "core/main_loop.h"
 #include "fake_machine.h"
 #include "files/capture_file.h"
+#include "key_script.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
 #include "platform/dos/dos_memory.h"
@@ -31,38 +32,6 @@ namespace {
 
 const std::string kUp("\0H", 2), kDown("\0P", 2), kPgUp("\0I", 2), kPgDn("\0Q", 2), kHome("\0G", 2),
     kEnd("\0O", 2), kAltF("\0!", 2), kAltE("\0\x12", 2), kEsc("\x1b");
-
-// Keys pressed one at a time, far enough apart for every message to end; the screen is
-// taken just before each key.
-class KeyScript : public platform::EventSource {
- public:
-  explicit KeyScript(std::vector<std::string> keys) : keys_(std::move(keys)) {
-    platform::AddEventSource(this);
-  }
-  ~KeyScript() override { platform::RemoveEventSource(this); }
-  std::optional<uint64_t> DueMs() const override {
-    if (next_ >= keys_.size()) return std::nullopt;
-    return start_ + (next_ + 1) * kGapMs;
-  }
-  void Service(short) override {
-    shots.push_back(platform::VideoCells());
-    for (char c : keys_[next_]) platform::PushKey(uint8_t(c));
-    ++next_;
-  }
-  std::vector<platform::Screen> shots;
-
- private:
-  static constexpr uint64_t kGapMs = 5000;
-  std::vector<std::string> keys_;
-  size_t next_ = 0;
-  uint64_t start_ = platform::NowMs();
-};
-
-std::string ShotRow(const platform::Screen& s, int row, int first = 1, int last = 80) {
-  std::string text;
-  for (int c = first; c <= last; ++c) text += char(s[(row - 1) * platform::kColumns + c - 1].ch);
-  return text;
-}
 
 // Rows 2 to 17 of the text area, columns 2 to 79, blanks cut from the right.
 std::vector<std::string> TextArea(const platform::Screen& s) {
