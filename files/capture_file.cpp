@@ -5,11 +5,11 @@
 #include "files/capture_file.h"
 
 #include "config/settings.h"
+#include "core/keys.h"
 #include "files/file_name_box.h"
 #include "link/alerts.h"
 #include "link/host_output.h"
 #include "platform/pc/console.h"
-#include "platform/pc/keyboard.h"
 #include "screen/message_window.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"
@@ -26,13 +26,9 @@ uint8_t AskAppend() {
   HideCursor();
   WriteAt(kAskColumn, kAskRow, colours.inputColour,
           "**** File exist already. Append to file ? (y/n)");
-  const uint8_t key = platform::ReadKey();
+  const KeyCode key = ReadWholeKey();
   ShowCursor();
-  if (key == 0) {
-    platform::ReadKey();
-    return 0;
-  }
-  return key == 'y' ? 'Y' : key;
+  return key.ch == 'y' ? 'Y' : key.ch;
 }
 
 // The open's result code; nothing is open afterwards when the operator cancelled.

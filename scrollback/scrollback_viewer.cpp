@@ -7,6 +7,7 @@
 #include "scrollback/scrollback_viewer.h"
 
 #include "config/settings.h"
+#include "core/keys.h"
 #include "core/text.h"
 #include "files/capture_file.h"
 #include "link/alerts.h"
@@ -42,11 +43,6 @@ constexpr char kTitle[] =
 
 enum class Move { kUp, kDown };
 
-// A whole key: an extended key is its scan code with ch 0.
-struct ViewerKey {
-  uint8_t ch = 0, scan = 0;
-};
-
 struct ViewerState {
   uint16_t upperPos = 1;  // the next line upwards is read from here
   uint16_t lowerPos = 1;  // the next line downwards is read from here
@@ -54,7 +50,7 @@ struct ViewerState {
   int shownLines = 0;  // lines on the screen, read in the direction of lastMove
   Text line;           // the line read last; kept when a read finds nothing
   Text skipLine;       // scratch for the skips
-  ViewerKey key;       // the current key
+  KeyCode key;  // the current key
 };
 ViewerState view;
 
@@ -162,15 +158,8 @@ void DrawViewerTitle() {
   platform::console.textAttr = colours.receiveColour;
 }
 
-ViewerKey ReadViewerKey() {
-  ViewerKey key;
-  key.ch = platform::ReadKey();
-  if (key.ch == 0) key.scan = platform::ReadKey();
-  return key;
-}
-
 void ReadWaitingKeys() {
-  while (platform::KeyPressed()) view.key = ReadViewerKey();
+  while (platform::KeyPressed()) view.key = ReadWholeKey();
 }
 
 // The message, then the title and status line again; a key typed meanwhile is taken.
@@ -281,7 +270,7 @@ void SaveScrollback() {
   CloseCaptureFile();
 }
 
-void ActOnKey(const ViewerKey& key) {
+void ActOnKey(const KeyCode& key) {
   if (key.ch != 0) return;
   switch (key.scan) {
     case scan::kAltF:
@@ -310,7 +299,7 @@ void ActOnKey(const ViewerKey& key) {
   }
 }
 
-bool LeavesViewer(const ViewerKey& key) {
+bool LeavesViewer(const KeyCode& key) {
   return key.ch == ESC || (key.ch == 0 && key.scan == scan::kAltE);
 }
 
@@ -327,9 +316,9 @@ void ScrollbackViewer() {
   DrawViewerTitle();
   ClearTextArea();
   LastPage(true);
-  view.key = ViewerKey{};
+  view.key = KeyCode{};
   do {
-    view.key = ReadViewerKey();
+    view.key = ReadWholeKey();
     ActOnKey(view.key);
   } while (!LeavesViewer(view.key));
   RestoreRect(kSlot, 1, 1, platform::kColumns, kSavedBottom);

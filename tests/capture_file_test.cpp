@@ -16,15 +16,15 @@
 #include "core/main_loop.h"
 #include "fake_machine.h"
 #include "files/file_name_box.h"
-#include "key_script.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
+#include "message_watch.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"
-#include "row_watch.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"
+#include "scripted_operator.h"
 
 namespace fs = std::filesystem;
 
@@ -72,14 +72,15 @@ class CaptureFileTest : public TerminalTest {
 
 TEST_F(CaptureFileTest, BoxAsksForTheNameAndANameInLowerCaseIsUsedInUpperCase) {
   PlaceCursor(7, 20);
-  TypeKeys("cap.txt");
-  TypeKeysAt(5, "\r");  // the box is seen while the line editor waits for it
-  RowWatch box(13);
+  ScriptedOperator op({"cap.txt", "\r"});
   OpenCaptureFile();
   EXPECT_TRUE(capture.captureOpen);
   EXPECT_EQ(fileNameBox.fileName, "CAP.TXT");
   EXPECT_TRUE(fs::exists("CAP.TXT"));
-  EXPECT_GE(box.Count(std::string(1, '\xBA') + "            >CAP.TXT"), 1);
+  EXPECT_EQ(op.SeenText(0, 10), '\xC9' + std::string(78, '\xCD') + '\xBB');
+  EXPECT_EQ(op.SeenText(0, 11, 1, 50), "\xBA            Name of receive file (Return = None):");
+  EXPECT_EQ(op.SeenText(1, 13, 1, 21), "\xBA            >CAP.TXT");
+  EXPECT_EQ(op.SeenCell(1, 14, 13).attr, colours.inputColour);
   EXPECT_EQ(Cursor(), (Place{7, 20}));
   EXPECT_EQ(RowText(25, 55, 77), "   Receive file OPEN   ");
 }
@@ -88,10 +89,8 @@ TEST_F(CaptureFileTest, NoNameGivesBackTheScreenAndOpensNothing) {
   for (const char* keys : {"\r", "ab\x1b"}) {
     const std::string row11 = RowText(11), row13 = RowText(13);
     PlaceCursor(9, 21);
-    RowWatch box(11);
     Open(keys);
     EXPECT_FALSE(capture.captureOpen);
-    EXPECT_EQ(box.Count("Name of receive file (Return = None):"), 0);
     EXPECT_EQ(RowText(11), row11);
     EXPECT_EQ(RowText(13), row13);
     EXPECT_EQ(Cursor(), (Place{9, 21}));
@@ -141,12 +140,9 @@ TEST_F(CaptureFileTest, AnExistingFileIsAppendedToOnYAndOverwrittenOnOtherKeys) 
   };
   for (const Case& c : cases) {
     Put("OLD.TXT", "old\r\n");
-    RowWatch question(13);
-    TypeKeys("old.txt\r");
-    // Typed while the question waits: an extended key as its 0 and scan code.
-    TypeKeysAt(platform::NowMs() + 5, c.extended ? std::string("\0H", 2) : c.answer);
+    ScriptedOperator op({"old.txt\r", c.extended ? Extended(72) : c.answer});
     OpenCaptureFile();
-    EXPECT_EQ(question.Count("**** File exist already. Append to file ? (y/n)"), 1);
+    EXPECT_EQ(op.SeenText(1, 13, 12, 58), "**** File exist already. Append to file ? (y/n)");
     ASSERT_TRUE(capture.captureOpen) << c.answer;
     EXPECT_FALSE(platform::KeyPressed()) << "the whole key is taken";
     Receive("new");
@@ -187,7 +183,7 @@ TEST_F(CaptureFileTest, FilesThatCannotBeOpenedGiveTheMessageWithTones) {
   fs::permissions("RO.TXT", fs::perms::owner_read | fs::perms::group_read);
   fs::create_directory("DIR");
   for (const char* keys : {"ro.txt\r", "dir\r", "nodir/x.txt\r"}) {
-    RowWatch message;
+    MessageWatch message;
     const size_t tones = Tones();
     Open(keys);
     EXPECT_FALSE(capture.captureOpen) << keys;
@@ -206,7 +202,7 @@ TEST_F(CaptureFileTest, AFullDiskClosesTheFileWithItsMessagesAndKeepsWhatWasWrit
   rlimit small = old;
   small.rlim_cur = 4;
   setrlimit(RLIMIT_FSIZE, &small);
-  RowWatch message;
+  MessageWatch message;
   const size_t tones = Tones();
   Receive("abcdef");
   setrlimit(RLIMIT_FSIZE, &old);
@@ -221,7 +217,7 @@ TEST_F(CaptureFileTest, AFullDiskClosesTheFileWithItsMessagesAndKeepsWhatWasWrit
 TEST_F(CaptureFileTest, DevFullGivesTheWriteMessage) {
   Open("/dev/full\rn");
   ASSERT_TRUE(capture.captureOpen);
-  RowWatch message;
+  MessageWatch message;
   Receive("a");
   EXPECT_FALSE(capture.captureOpen);
   EXPECT_EQ(message.Count("ERROR: Writing in the receive file!!"), 1);
@@ -229,12 +225,12 @@ TEST_F(CaptureFileTest, DevFullGivesTheWriteMessage) {
 
 TEST_F(CaptureFileTest, ClosingShowsItsMessageSilentlyAndTheStatusLineComesBack) {
   const std::string status = RowText(25);
-  RowWatch opened;
+  MessageWatch opened;
   Open("c.txt\r");
   ASSERT_EQ(opened.Count("Receive file opened!  END with ALT-F !!"), 1);
   EXPECT_EQ(RowText(25, 55, 77), "   Receive file OPEN   ");
-  EXPECT_EQ(RowText(25, 78, 80), opened.texts.back().substr(77, 3)) << "kept as they were";
-  RowWatch message;
+  EXPECT_EQ(RowText(25, 78, 80), "   ") << "as the message left them";
+  MessageWatch message;
   const size_t tones = Tones();
   CloseCaptureFile();
   EXPECT_EQ(message.Count("Receive file is closed!!"), 1);
@@ -245,10 +241,9 @@ TEST_F(CaptureFileTest, ClosingShowsItsMessageSilentlyAndTheStatusLineComesBack)
 
 TEST_F(CaptureFileTest, HelpOffersToCloseTheFileWhileItIsOpen) {
   const auto helpLine = [] {
-    KeyScript script({"q"});
+    ScriptedOperator op({"q"});
     ShowHelp();
-    return std::pair(ShotRow(script.shots[0], 13, 38, 73),
-                     script.shots[0][12 * platform::kColumns + 37].attr);
+    return std::pair(op.SeenText(0, 13, 38, 73), op.SeenCell(0, 38, 13).attr);
   };
   EXPECT_EQ(helpLine(),
             std::pair(std::string("ALT-F  - Write received data in FILE"), colours.dialogColour));

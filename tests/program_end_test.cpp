@@ -14,9 +14,9 @@
 #include "fake_machine.h"
 #include "files/capture_file.h"
 #include "link/link_state.h"
+#include "message_watch.h"
 #include "platform/dos/exit.h"
 #include "platform/pc/timer.h"
-#include "row_watch.h"
 #include "serial/com_port.h"
 
 namespace {
@@ -31,7 +31,7 @@ void ReportSentBytes() {
   std::fprintf(stderr, "SENT[%s]\n", visible.c_str());
 }
 
-RowWatch* endMessages = nullptr;
+MessageWatch* endMessages = nullptr;
 
 // Whether the capture file is still open, and how often the message line said it closed.
 void ReportCapture() {
@@ -111,7 +111,7 @@ TEST_F(ProgramEndTest, AnOpenCaptureFileIsClosedWithItsMessageOrQuietlyOnASignal
   ASSERT_EQ(platform::Rewrite(capture.captureFile), 0);
   capture.captureOpen = true;
   CaptureChar('a');
-  RowWatch watch;
+  MessageWatch watch;
   endMessages = &watch;
   EXPECT_EXIT(
       {

@@ -16,7 +16,7 @@
 #include "link/operating_modes.h"
 #include "link/receive_path.h"
 #include "platform/pc/timer.h"
-#include "row_watch.h"
+#include "scripted_operator.h"
 #include "scrollback/scrollback_store.h"
 
 namespace fs = std::filesystem;
@@ -132,15 +132,16 @@ TEST_F(ReceivedTextTest, AltBOpensTheViewerOutsideTheDumbTerminalOnly) {
   RunPass();
   RunPass();  // the clock, drawn once nothing is waiting
   const std::string row1 = RowText(1);
-  RowWatch title(1);
+  ScriptedOperator op({"\x1b"});
   hostModeState.dumbTerminal = true;
   TypeExtendedKey(48);
-  RunPass();  // an open viewer would wait for a key that never comes
+  RunPass();
+  EXPECT_EQ(op.StepsTaken(), 0u) << "nothing waited for a key";
   hostModeState.dumbTerminal = false;
   TypeExtendedKey(48);
-  TypeKeysAt(platform::NowMs() + 10, "\x1b");
   RunPass();
-  EXPECT_EQ(title.Count("Scroll back buffer:"), 1);
+  ASSERT_EQ(op.StepsTaken(), 1u);
+  EXPECT_EQ(op.SeenText(0, 1, 3, 20), "Scroll back buffer");
   EXPECT_EQ(RowText(1), row1);
 }
 

@@ -14,16 +14,16 @@
 #include "core/main_loop.h"
 #include "fake_machine.h"
 #include "files/capture_file.h"
-#include "key_script.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
+#include "message_watch.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/timer.h"
-#include "row_watch.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"
+#include "scripted_operator.h"
 #include "scrollback/scrollback_store.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +32,12 @@ namespace {
 
 const std::string kUp("\0H", 2), kDown("\0P", 2), kPgUp("\0I", 2), kPgDn("\0Q", 2), kHome("\0G", 2),
     kEnd("\0O", 2), kAltF("\0!", 2), kAltE("\0\x12", 2), kEsc("\x1b");
+
+std::string ShotRow(const platform::Screen& s, int row, int first = 1, int last = 80) {
+  std::string text;
+  for (int c = first; c <= last; ++c) text += char(s[(row - 1) * platform::kColumns + c - 1].ch);
+  return text;
+}
 
 // Rows 2 to 17 of the text area, columns 2 to 79, blanks cut from the right.
 std::vector<std::string> TextArea(const platform::Screen& s) {
@@ -79,15 +85,17 @@ class ScrollbackViewerTest : public TerminalTest {
   // Runs the viewer with the keys; ESC is added at the end.
   std::vector<platform::Screen> View(std::vector<std::string> keys) {
     keys.push_back(kEsc);
-    KeyScript script(std::move(keys));
+    ScriptedOperator op(std::move(keys));
     ScrollbackViewer();
-    return script.shots;
+    std::vector<platform::Screen> seen;
+    for (size_t i = 0; i < op.StepsTaken(); ++i) seen.push_back(op.SeenBefore(i));
+    return seen;
   }
 };
 
 TEST_F(ScrollbackViewerTest, ThreeShortLinesShowAboveAnEmptyLastRowAndEitherEndSaysSo) {
   ReceiveLines(1, 3);
-  RowWatch messages;
+  MessageWatch messages;
   const size_t tones = Tones();
   const auto shots = View({kDown, kUp});
   std::vector<std::string> page(12, "");
@@ -107,7 +115,7 @@ TEST_F(ScrollbackViewerTest, ThreeShortLinesShowAboveAnEmptyLastRowAndEitherEndS
 
 TEST_F(ScrollbackViewerTest, PagesLinesAndEndsOverMoreThanAScreenful) {
   ReceiveLines(1, 40);
-  RowWatch messages;
+  MessageWatch messages;
   const auto shots = View({kPgUp, kUp, kDown, kHome, kPgDn, kEnd, kPgDn});
   EXPECT_EQ(TextArea(shots[0]), Lines(26, 40, 1));
   EXPECT_EQ(TextArea(shots[1]), Lines(10, 25));                      // PgUp
@@ -128,7 +136,7 @@ TEST_F(ScrollbackViewerTest, LeavingGivesBackTheReceivePaneAndTheStatusLine) {
   std::vector<std::string> before;
   for (int r = 1; r <= 25; ++r) before.push_back(RowText(r));
   for (const std::string& leave : {kEsc, kAltE}) {
-    KeyScript script({kPgUp, leave});
+    ScriptedOperator op({kPgUp, leave});
     ScrollbackViewer();
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(RowText(r), before[size_t(r - 1)]) << r;
     EXPECT_EQ(Cursor(), (Place{5, 20}));
@@ -140,7 +148,7 @@ TEST_F(ScrollbackViewerTest, LeavingGivesBackTheReceivePaneAndTheStatusLine) {
 // A letter whose code is a scan code, or Ctrl-R, is a plain key: it does nothing.
 TEST_F(ScrollbackViewerTest, PlainKeysDoNothing) {
   ReceiveLines(1, 40);
-  RowWatch messages;
+  MessageWatch messages;
   const auto shots = View({kPgUp, "H", "P", "I", "Q", "G", "O", "!", "\x12", "x"});
   for (size_t i = 2; i < shots.size(); ++i) {
     EXPECT_EQ(TextArea(shots[i]), Lines(10, 25)) << i;
@@ -197,7 +205,7 @@ TEST_F(ScrollbackViewerTest, TurningAfterAShortPageGoesOnFromWhatIsShown) {
 // goes on from there.
 TEST_F(ScrollbackViewerTest, APageKeyThatTurnsAtAnEndChangesNothing) {
   ReceiveLines(1, 10);
-  RowWatch messages;
+  MessageWatch messages;
   const auto shots = View({kDown, kPgUp, kDown, kPgDn, kUp});
   for (size_t i = 1; i < shots.size(); ++i) EXPECT_EQ(TextArea(shots[i]), TextArea(shots[0])) << i;
   EXPECT_EQ(messages.Count("Bottom of the Scrollback buffer!"), 3);
@@ -232,7 +240,7 @@ TEST_F(ScrollbackViewerTest, HomeOnAFullRingStartsAtTheSecondOldestByte) {
 
 TEST_F(ScrollbackViewerTest, HomeAtTheTopDoesNothing) {
   ReceiveLines(1, 5);
-  RowWatch messages;
+  MessageWatch messages;
   const auto shots = View({kHome});
   EXPECT_EQ(TextArea(shots[1]), TextArea(shots[0]));
   EXPECT_EQ(messages.Count("Top of Scrollback buffer!"), 0);
@@ -278,7 +286,7 @@ class ScrollbackSaveTest : public ScrollbackViewerTest {
 // The file holds the received bytes: the store's soft breaks stay out of it.
 TEST_F(ScrollbackSaveTest, SavingWritesTheReceivedBytesAndKeepsTheView) {
   Receive("first\r" + std::string(100, 'z') + "\rlast");
-  RowWatch messages;
+  MessageWatch messages;
   const auto shots = View({kPgUp, kAltF + "save.txt\r", kUp});
   EXPECT_EQ(Contents("SAVE.TXT"), "first\r\n" + std::string(100, 'z') + "\r\nlast");
   EXPECT_EQ(messages.Count("Please wait"), 1);
@@ -292,7 +300,7 @@ TEST_F(ScrollbackSaveTest, SavingWhileCapturingOnlyClosesTheCaptureFile) {
   TypeKeys("cap.txt\r");
   OpenCaptureFile();
   Receive("abc\r");
-  RowWatch messages;
+  MessageWatch messages;
   View({kAltF});
   EXPECT_FALSE(capture.captureOpen);
   EXPECT_EQ(Contents("CAP.TXT"), "abc\r\n");
@@ -302,7 +310,7 @@ TEST_F(ScrollbackSaveTest, SavingWhileCapturingOnlyClosesTheCaptureFile) {
 
 TEST_F(ScrollbackSaveTest, SavingToANameThatCannotBeOpenedWritesNothing) {
   Receive("abc\r");
-  RowWatch messages;
+  MessageWatch messages;
   View({kAltF + "nodir/x.txt\r"});
   EXPECT_EQ(messages.Count("Error: Receive file cannot be opened !"), 1);
   EXPECT_EQ(messages.Count("Please wait"), 1);
