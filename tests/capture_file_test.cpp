@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "config/settings.h"
@@ -34,18 +32,11 @@ class CaptureFileTest : public TerminalTest {
  protected:
   void SetUp() override {
     TerminalTest::SetUp();
-    char name[] = "/tmp/telvara-capture-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-    oldDir = fs::current_path();
-    fs::current_path(dir);
     linkStatus.modeFamily = 'P';
     DrawStatusLine();
   }
   void TearDown() override {
     ResetCapture();
-    fs::current_path(oldDir);
-    fs::remove_all(dir);
     TerminalTest::TearDown();
   }
   // Opens the capture file with these keys typed into the box (and its question).
@@ -58,16 +49,7 @@ class CaptureFileTest : public TerminalTest {
     platform::Delay(1);
     ReadHostFrames();
   }
-  static std::string Contents(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  fs::path dir, oldDir;
+  TempFolder folder;
 };
 
 TEST_F(CaptureFileTest, BoxAsksForTheNameAndANameInLowerCaseIsUsedInUpperCase) {
@@ -94,7 +76,7 @@ TEST_F(CaptureFileTest, NoNameGivesBackTheScreenAndOpensNothing) {
     EXPECT_EQ(RowText(11), row11);
     EXPECT_EQ(RowText(13), row13);
     EXPECT_EQ(Cursor(), (Place{9, 21}));
-    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_TRUE(fs::is_empty(folder.path()));
   }
 }
 
@@ -113,7 +95,7 @@ TEST_F(CaptureFileTest, ReceivedBytesReachTheFileAsThePaneShowsThem) {
     Open("c.txt\r");
     ASSERT_TRUE(capture.captureOpen);
     Receive(c.received);
-    EXPECT_EQ(Contents("C.TXT"), c.file) << c.received;
+    EXPECT_EQ(FileBytes("C.TXT"), c.file) << c.received;
     CloseCaptureFile();
     fs::remove("C.TXT");
   }
@@ -122,10 +104,10 @@ TEST_F(CaptureFileTest, ReceivedBytesReachTheFileAsThePaneShowsThem) {
 TEST_F(CaptureFileTest, CtrlZNeverReachesTheFileAndNothingIsWrittenWhenClosed) {
   Open("z.txt\r");
   for (uint8_t b : {uint8_t('a'), uint8_t(26), uint8_t(0x7f), uint8_t(1)}) CaptureChar(b);
-  EXPECT_EQ(Contents("Z.TXT"), "a\x7f\x01");
+  EXPECT_EQ(FileBytes("Z.TXT"), "a\x7f\x01");
   CloseCaptureFile();
   CaptureChar('q');
-  EXPECT_EQ(Contents("Z.TXT"), "a\x7f\x01");
+  EXPECT_EQ(FileBytes("Z.TXT"), "a\x7f\x01");
 }
 
 TEST_F(CaptureFileTest, AnExistingFileIsAppendedToOnYAndOverwrittenOnOtherKeys) {
@@ -139,47 +121,47 @@ TEST_F(CaptureFileTest, AnExistingFileIsAppendedToOnYAndOverwrittenOnOtherKeys) 
       {"x", false, "new"},        {"Up", true, "new"},
   };
   for (const Case& c : cases) {
-    Put("OLD.TXT", "old\r\n");
+    PutFile("OLD.TXT", "old\r\n");
     ScriptedOperator op({"old.txt\r", c.extended ? Extended(72) : c.answer});
     OpenCaptureFile();
     EXPECT_EQ(op.SeenText(1, 13, 12, 58), "**** File exist already. Append to file ? (y/n)");
     ASSERT_TRUE(capture.captureOpen) << c.answer;
     EXPECT_FALSE(platform::KeyPressed()) << "the whole key is taken";
     Receive("new");
-    EXPECT_EQ(Contents("OLD.TXT"), c.file) << c.answer;
+    EXPECT_EQ(FileBytes("OLD.TXT"), c.file) << c.answer;
     CloseCaptureFile();
   }
 }
 
 TEST_F(CaptureFileTest, EscAtTheAppendQuestionCancelsAndLeavesTheFileAlone) {
-  Put("KEEP.TXT", "precious");
+  PutFile("KEEP.TXT", "precious");
   const std::string row12 = RowText(12), row25 = RowText(25);
   PlaceCursor(5, 20);
   Open("keep.txt\r\x1b");
   EXPECT_FALSE(capture.captureOpen);
-  EXPECT_EQ(Contents("KEEP.TXT"), "precious");
+  EXPECT_EQ(FileBytes("KEEP.TXT"), "precious");
   EXPECT_EQ(RowText(12), row12);
   EXPECT_EQ(RowText(25), row25);
   EXPECT_EQ(Cursor(), (Place{5, 20}));
 }
 
 TEST_F(CaptureFileTest, BackspaceNeverStepsIntoWhatTheFileHeldBefore) {
-  Put("LOG.TXT", "old");
+  PutFile("LOG.TXT", "old");
   Open("log.txt\ry");
   Receive("\b\bn\b\bew");
-  EXPECT_EQ(Contents("LOG.TXT"), "oldew");
+  EXPECT_EQ(FileBytes("LOG.TXT"), "oldew");
 }
 
 TEST_F(CaptureFileTest, EveryByteIsInTheFileAsSoonAsItIsCaptured) {
   Open("now.txt\r");
   CaptureChar('a');
-  EXPECT_EQ(Contents("NOW.TXT"), "a");
+  EXPECT_EQ(FileBytes("NOW.TXT"), "a");
   CaptureChar('b');
-  EXPECT_EQ(Contents("NOW.TXT"), "ab");
+  EXPECT_EQ(FileBytes("NOW.TXT"), "ab");
 }
 
 TEST_F(CaptureFileTest, FilesThatCannotBeOpenedGiveTheMessageWithTones) {
-  Put("RO.TXT", "x");
+  PutFile("RO.TXT", "x");
   fs::permissions("RO.TXT", fs::perms::owner_read | fs::perms::group_read);
   fs::create_directory("DIR");
   for (const char* keys : {"ro.txt\r", "dir\r", "nodir/x.txt\r"}) {
@@ -190,7 +172,7 @@ TEST_F(CaptureFileTest, FilesThatCannotBeOpenedGiveTheMessageWithTones) {
     EXPECT_EQ(message.Count("Error: Receive file cannot be opened !"), 1) << keys;
     EXPECT_EQ(Tones() - tones, 3u) << keys;
   }
-  EXPECT_EQ(Contents("RO.TXT"), "x");
+  EXPECT_EQ(FileBytes("RO.TXT"), "x");
 }
 
 TEST_F(CaptureFileTest, AFullDiskClosesTheFileWithItsMessagesAndKeepsWhatWasWritten) {
@@ -207,7 +189,7 @@ TEST_F(CaptureFileTest, AFullDiskClosesTheFileWithItsMessagesAndKeepsWhatWasWrit
   Receive("abcdef");
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_FALSE(capture.captureOpen);
-  EXPECT_EQ(Contents("FULL.TXT"), "abcd");
+  EXPECT_EQ(FileBytes("FULL.TXT"), "abcd");
   EXPECT_EQ(message.Count("ERROR: Writing in the receive file!!"), 1);
   EXPECT_EQ(message.Count("Receive file is closed!!"), 1);
   EXPECT_GE(Tones() - tones, 3u + 1u);  // the alert "P" and the error tones

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "config/settings.h"
@@ -27,19 +25,12 @@ class ReceivedTextTest : public TerminalTest {
  protected:
   void SetUp() override {
     TerminalTest::SetUp();
-    char name[] = "/tmp/telvara-received-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-    oldDir = fs::current_path();
-    fs::current_path(dir);
     AllocateScrollback();
     linkStatus.linkState = 'S';
     linkStatus.modeFamily = 'P';
   }
   void TearDown() override {
     ResetCapture();
-    fs::current_path(oldDir);
-    fs::remove_all(dir);
     TerminalTest::TearDown();
   }
   static std::string Stored() {
@@ -49,12 +40,6 @@ class ReceivedTextTest : public TerminalTest {
       s += char(scrollbackBuffer.storage[pos]);
     }
     return s;
-  }
-  static std::string Captured() {
-    std::ifstream in("CAP.TXT", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
   static void StartCapture() {
     TypeKeys("cap.txt\r");
@@ -68,7 +53,7 @@ class ReceivedTextTest : public TerminalTest {
     wire->DeliverNow(bytes);
     platform::Delay(1);
   }
-  fs::path dir, oldDir;
+  TempFolder folder;
 };
 
 TEST_F(ReceivedTextTest, TextFramesAreStoredAndCapturedAsThePaneShowsThem) {
@@ -88,7 +73,7 @@ TEST_F(ReceivedTextTest, TextFramesAreStoredAndCapturedAsThePaneShowsThem) {
     Deliver(TextFrame(c.body));
     ReadHostFrames();
     EXPECT_EQ(Stored(), c.kept) << c.family;
-    EXPECT_EQ(Captured(), c.kept) << c.family;
+    EXPECT_EQ(FileBytes("CAP.TXT"), c.kept) << c.family;
     CloseCaptureFile();
     fs::remove("CAP.TXT");
   }
@@ -101,7 +86,7 @@ TEST_F(ReceivedTextTest, DumbTerminalBytesAreStoredAndCapturedEchoesIncluded) {
   Deliver("x\x07y\rz\x1a");
   while (RxDataWaiting()) DumbTerminalReceive();
   EXPECT_EQ(Stored(), "x\x07y\r\nz\x1a");
-  EXPECT_EQ(Captured(), "x\x07y\r\nz");
+  EXPECT_EQ(FileBytes("CAP.TXT"), "x\x07y\r\nz");
 }
 
 TEST_F(ReceivedTextTest, AltYEmptiesTheStore) {
@@ -124,7 +109,7 @@ TEST_F(ReceivedTextTest, AltFOpensAndClosesTheCaptureFile) {
   TypeExtendedKey(33);
   RunPass();
   EXPECT_FALSE(capture.captureOpen);
-  EXPECT_EQ(Captured(), "hi");
+  EXPECT_EQ(FileBytes("CAP.TXT"), "hi");
 }
 
 TEST_F(ReceivedTextTest, AltBOpensTheViewerOutsideTheDumbTerminalOnly) {

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -260,27 +258,11 @@ TEST_F(ScrollbackViewerTest, EmptyOrOffStoreOpensNothing) {
 
 class ScrollbackSaveTest : public ScrollbackViewerTest {
  protected:
-  void SetUp() override {
-    ScrollbackViewerTest::SetUp();
-    char name[] = "/tmp/telvara-save-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-    oldDir = fs::current_path();
-    fs::current_path(dir);
-  }
   void TearDown() override {
     ResetCapture();
-    fs::current_path(oldDir);
-    fs::remove_all(dir);
     ScrollbackViewerTest::TearDown();
   }
-  static std::string Contents(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  fs::path dir, oldDir;
+  TempFolder folder;
 };
 
 // The file holds the received bytes: the store's soft breaks stay out of it.
@@ -288,7 +270,7 @@ TEST_F(ScrollbackSaveTest, SavingWritesTheReceivedBytesAndKeepsTheView) {
   Receive("first\r" + std::string(100, 'z') + "\rlast");
   MessageWatch messages;
   const auto shots = View({kPgUp, kAltF + "save.txt\r", kUp});
-  EXPECT_EQ(Contents("SAVE.TXT"), "first\r\n" + std::string(100, 'z') + "\r\nlast");
+  EXPECT_EQ(FileBytes("SAVE.TXT"), "first\r\n" + std::string(100, 'z') + "\r\nlast");
   EXPECT_EQ(messages.Count("Please wait"), 1);
   EXPECT_EQ(messages.Count("Receive file is closed!!"), 1);
   EXPECT_FALSE(capture.captureOpen);
@@ -303,7 +285,7 @@ TEST_F(ScrollbackSaveTest, SavingWhileCapturingOnlyClosesTheCaptureFile) {
   MessageWatch messages;
   View({kAltF});
   EXPECT_FALSE(capture.captureOpen);
-  EXPECT_EQ(Contents("CAP.TXT"), "abc\r\n");
+  EXPECT_EQ(FileBytes("CAP.TXT"), "abc\r\n");
   EXPECT_EQ(messages.Count("Please wait"), 0);
   EXPECT_EQ(messages.Count("Receive file is closed!!"), 1);
 }
@@ -314,7 +296,7 @@ TEST_F(ScrollbackSaveTest, SavingToANameThatCannotBeOpenedWritesNothing) {
   View({kAltF + "nodir/x.txt\r"});
   EXPECT_EQ(messages.Count("Error: Receive file cannot be opened !"), 1);
   EXPECT_EQ(messages.Count("Please wait"), 1);
-  EXPECT_TRUE(fs::is_empty(dir));
+  EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
 }  // namespace

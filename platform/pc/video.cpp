@@ -40,6 +40,25 @@ int CursorCell() {
   return adapter.cursor.row * kColumns + adapter.cursor.column;
 }
 
+// Functions 06h (direction +1, rows move up) and 07h (-1, down): the rectangle's rows
+// move by lines (0 or the height or more: all of them) and the freed rows are blanked.
+void ScrollRect(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                uint8_t right, int direction) {
+  const int lastRow = std::min<int>(bottom, kMaxRows - 1);
+  const int lastColumn = std::min<int>(right, kColumns - 1);
+  if (top > lastRow || left > lastColumn) return;
+  const int height = lastRow - top + 1;
+  const int shift = (lines == 0 || lines >= height) ? height : lines;
+  for (int i = 0; i < height; ++i) {
+    const int y = direction > 0 ? top + i : lastRow - i;
+    const int from = y + direction * shift;
+    for (int x = left; x <= lastColumn; ++x) {
+      adapter.cells[y * kColumns + x] =
+          from >= top && from <= lastRow ? adapter.cells[from * kColumns + x] : Cell{kBlank, attr};
+    }
+  }
+}
+
 }  // namespace
 
 const Screen& VideoCells() {
@@ -114,32 +133,12 @@ void BiosWriteCharAttr(uint8_t ch, uint8_t attr, uint16_t count) {
 // its height blanks it, as 0 does.
 void BiosScrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
                   uint8_t right) {
-  const int lastRow = std::min<int>(bottom, kMaxRows - 1);
-  const int lastColumn = std::min<int>(right, kColumns - 1);
-  if (top > lastRow || left > lastColumn) return;
-  const int height = lastRow - top + 1;
-  const int shift = (lines == 0 || lines >= height) ? height : lines;
-  for (int y = top; y <= lastRow; ++y) {
-    for (int x = left; x <= lastColumn; ++x) {
-      adapter.cells[y * kColumns + x] =
-          y + shift <= lastRow ? adapter.cells[(y + shift) * kColumns + x] : Cell{kBlank, attr};
-    }
-  }
+  ScrollRect(lines, attr, top, left, bottom, right, +1);
 }
 
 void BiosScrollDown(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
                     uint8_t right) {
-  const int lastRow = std::min<int>(bottom, kMaxRows - 1);
-  const int lastColumn = std::min<int>(right, kColumns - 1);
-  if (top > lastRow || left > lastColumn) return;
-  const int height = lastRow - top + 1;
-  const int shift = (lines == 0 || lines >= height) ? height : lines;
-  for (int y = lastRow; y >= top; --y) {
-    for (int x = left; x <= lastColumn; ++x) {
-      adapter.cells[y * kColumns + x] =
-          y - shift >= top ? adapter.cells[(y - shift) * kColumns + x] : Cell{kBlank, attr};
-    }
-  }
+  ScrollRect(lines, attr, top, left, bottom, right, -1);
 }
 
 uint8_t BiosGetVideoMode() {
