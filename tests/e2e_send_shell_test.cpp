@@ -1,10 +1,14 @@
 // A file on the air and a shell in between, in tmux against pk232sim: ALT-S sends a
 // 100-byte file in PACTOR unproto as two whole data frames, then ALT-O opens the shell,
-// runs a command, and "exit" brings the terminal back with its screen.
+// runs a command, and "exit" brings the terminal back with its screen; a signal that
+// ends the program while a shell runs ends the shell too.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "sim_process.h"
 #include "tmux_session.h"
@@ -28,7 +32,8 @@ TEST(SendAndShellEndToEnd, AltSSendsAFileInUnprotoAndAltOComesBackToTheScreen) {
   std::string text;
   for (int i = 0; i < 10; ++i) text += "0123456789";
   std::ofstream(sim.Dir() + "/hundred.txt", std::ios::binary) << text;
-  TmuxSession tmux("cd " + ShellQuote(sim.Dir()) + " && " + kTelvara,
+  // The window outlives the program, as a login shell's terminal does.
+  TmuxSession tmux("cd " + ShellQuote(sim.Dir()) + " && " + kTelvara + "; sleep 60",
                    {"TELVARA_COM1=" + sim.LinkPath(), "TELVARA_SPEAKER=none", "SHELL=/bin/sh"});
   ASSERT_TRUE(tmux.WaitFor(StatusShows("   STB   "), 30000)) << sim.Received();
 
@@ -65,6 +70,25 @@ TEST(SendAndShellEndToEnd, AltSSendsAFileInUnprotoAndAltOComesBackToTheScreen) {
   const std::vector<std::string> after = tmux.Screen();
   for (int row = 1; row < 24; ++row) EXPECT_EQ(after[row], before[row]) << "row " << row + 1;
   EXPECT_TRUE(tmux.Running());
+
+  // Ended by a signal while a shell runs: the shell does not stay behind on the terminal.
+  tmux.SendKeys({"M-o"});
+  ASSERT_TRUE(tmux.WaitForText("DOS shell Back to the program with EXIT"));
+  const std::string pids = sim.Dir() + "/pids";
+  tmux.SendKeys({"-l", "echo $$ $PPID > " + pids});
+  tmux.SendKeys({"Enter"});
+  int shell = 0, telvara = 0;
+  for (int i = 0; i < 100 && !(std::ifstream(pids) >> shell >> telvara); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_GT(telvara, 0);
+  kill(telvara, SIGTERM);
+  bool shellGone = false;
+  for (int i = 0; i < 100 && !shellGone; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    shellGone = kill(shell, 0) != 0 && kill(telvara, 0) != 0;
+  }
+  EXPECT_TRUE(shellGone);
 }
 
 }  // namespace

@@ -163,6 +163,14 @@ TEST_F(FileTransmissionTest, AnEmptyFileSendsOneEmptyFrameAndEnds) {
   EXPECT_EQ(watch.messages.back(), "End of reading file: EMPTY.TXT !");
 }
 
+TEST_F(FileTransmissionTest, AFifoIsNoFileToSendAndNothingWaitsForAWriter) {
+  ASSERT_EQ(mkfifo((dir + "/PIPE").c_str(), 0600), 0);
+  MessageWatch watch;
+  EXPECT_FALSE(OpenTransmitFile("PIPE"));
+  EXPECT_EQ(watch.messages, std::vector<std::string>{" Error :  File PIPE  NOT FOUND "});
+  EXPECT_EQ(wire->SentText(), "");
+}
+
 TEST_F(FileTransmissionTest, AReadOnlyFileIsSent) {
   Put("RO.TXT", "ro");
   chmod((dir + "/RO.TXT").c_str(), 0444);

@@ -2,6 +2,8 @@
 // closes by itself when exec succeeds, so the parent tells "could not start" from "ran
 // and failed". The parent ignores SIGINT and SIGQUIT while it waits, as system() does:
 // the child shares the terminal, and a Ctrl-C typed to it must not end the program.
+// A program that ends while its child runs (a signal, a hangup) hangs the child up as
+// the terminal would: it must not stay behind, reading the operator's keys.
 #include "platform/dos/dos_env.h"
 
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/dos/dos_path.h"
+#include "platform/dos/exit.h"
 #include "platform/host/sys_call.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
@@ -30,6 +33,21 @@ inline constexpr std::string_view kComSpec = "ComSpec";
 
 ChildHook beforeChild = nullptr;
 ChildHook afterChild = nullptr;
+// Read by the clean-up, which may run in a fatal signal's handler.
+volatile sig_atomic_t runningChild = 0;
+
+void HangUpRunningChild() {
+  if (runningChild <= 0) return;
+  kill(pid_t(runningChild), SIGHUP);
+  kill(pid_t(runningChild), SIGCONT);  // a stopped child takes the hangup too
+}
+
+void WatchChild(pid_t pid) {
+  static bool cleanupAdded = false;
+  if (!cleanupAdded) AddPlatformCleanup(HangUpRunningChild);
+  cleanupAdded = true;
+  runningChild = pid;
+}
 
 std::string_view SkipBlanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -98,7 +116,9 @@ ExecResult StartAndWait(char* const argv[]) {
       result.dosError = ExecFailureCode(childErrno);
       RetryOnInterrupt([&] { return waitpid(pid, nullptr, 0); });
     } else {
+      WatchChild(pid);
       result.exitCode = *WaitForChild(pid);
+      runningChild = 0;
     }
   }
   close(errorPipe[0]);

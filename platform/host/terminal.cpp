@@ -282,7 +282,13 @@ void CloseTerminal() {
   RemoveEventSource(&resizeInput);
   RemoveEventSource(&deferredRender);
   StopRenderer();
-  if (!terminal.suspended) endwin();
+  // Ended while a child had the terminal: the modes as found at start, whatever the
+  // child left.
+  if (terminal.suspended) {
+    reset_shell_mode();
+  } else {
+    endwin();
+  }
   // The SCREEN stays allocated: this also runs from a fatal signal's handler, where
   // freeing memory is not safe, and the process is ending.
   terminal.screen = nullptr;
