@@ -15,15 +15,17 @@ dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no shared-library dependen
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no long description"
 
 dpkg-deb -x "$deb" "$tmp/root"
-for f in usr/bin/telvara usr/bin/pk232sim usr/share/man/man1/telvara.1 \
-         usr/share/man/man1/pk232sim.1 usr/share/doc/telvara/README.md; do
+for f in usr/bin/telvara usr/bin/pk232sim usr/share/man/man1/telvara.1.gz \
+         usr/share/man/man1/pk232sim.1.gz usr/share/doc/telvara/README.md; do
   [ -f "$tmp/root/$f" ] || fail "missing $f"
 done
 "$tmp/root/usr/bin/telvara" --version </dev/null | grep -q '^telvara 1\.15 (build ' || fail "telvara --version"
 "$tmp/root/usr/bin/pk232sim" --help </dev/null | grep -q '^usage: pk232sim' || fail "pk232sim --help"
+MANWIDTH=80 man -l "$tmp/root/usr/share/man/man1/telvara.1.gz" 2>/dev/null | grep -q 'telvara -d /dev/ttyUSB0' ||
+  fail "the installed manual page does not read"
 
 # The same files by cmake --install into a prefix of one's choice.
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
-for f in bin/telvara bin/pk232sim share/man/man1/telvara.1 share/doc/telvara/README.md; do
+for f in bin/telvara bin/pk232sim share/man/man1/telvara.1.gz share/doc/telvara/README.md; do
   [ -f "$tmp/prefix/$f" ] || fail "cmake --install: missing $f"
 done
