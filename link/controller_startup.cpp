@@ -34,7 +34,7 @@ Text HostModeRecovery() {
 // still arriving at 9600 baud is thus read whole, and a controller that never stops
 // talking cannot hold the start-up.
 void ReadSignOn(Text& answer) {
-  for (size_t read = 0; read < Text::capacity && AwaitRxChar(); ++read) {
+  while (answer.size() < Text::capacity && AwaitRxChar()) {
     const uint8_t ch = ReadRxChar();
     platform::console.textAttr = colours.receiveColour;
     answer += char(ch);
