@@ -31,8 +31,6 @@ inline constexpr uint8_t kScanAltF = 33;
 inline constexpr uint8_t kScanHome = 71;
 inline constexpr uint8_t kScanDown = 80;
 inline constexpr uint8_t kScanPgDn = 81;
-inline constexpr uint8_t TAB = 0x09;
-inline constexpr int kTabWidth = 8;
 
 inline constexpr unsigned kPageEndPauseMs = 500;
 inline constexpr unsigned kLineEndPauseMs = 2000;

@@ -19,7 +19,6 @@ inline constexpr int kReceiveTop = 2, kReceiveBottom = 17;
 inline constexpr int kTransmitTop = 19, kTransmitBottom = 23;
 inline constexpr uint8_t kDividerRow = 18;
 inline constexpr uint8_t kWrapColumn = 66;  // a space typed past it breaks the line
-inline constexpr int kTabWidth = 8;
 
 inline constexpr uint8_t kDividerLeft = 0xCC;
 inline constexpr uint8_t kDividerLine = 0xCD;

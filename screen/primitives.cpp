@@ -20,7 +20,6 @@ inline constexpr uint8_t kEsc = 0x1B;
 inline constexpr uint8_t kCr = 0x0D;
 inline constexpr uint8_t kBs = 0x08;
 inline constexpr uint8_t kTab = 0x09;
-inline constexpr int kTabWidth = 8;
 
 namespace frame {
 inline constexpr uint8_t kTopLeft = 0xC9;

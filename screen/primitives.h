@@ -10,6 +10,8 @@
 #include "core/text.h"
 
 inline constexpr int kSaveSlots = 5;
+// The console's tab stops: every eighth column.
+inline constexpr int kTabWidth = 8;
 
 struct SaveSlot {
   std::array<std::array<uint8_t, 50>, 80> chars{};  // [column-1][row-1]

@@ -49,21 +49,8 @@ class FileViewerTest : public TerminalTest {
  protected:
   void SetUp() override {
     TerminalTest::SetUp();
-    char name[] = "/tmp/telvara-view-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-    oldDir = fs::current_path();
-    fs::current_path(dir);
     DrawStatusLine();
     before = platform::VideoCells();
-  }
-  void TearDown() override {
-    fs::current_path(oldDir);
-    fs::remove_all(dir);
-    TerminalTest::TearDown();
-  }
-  static void PutFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
   }
   // Views the file with the operator's steps; the viewer must be closed afterwards.
   void View(const std::string& name, ScriptedOperator& op, int mode = kViewAgain) {
@@ -72,7 +59,7 @@ class FileViewerTest : public TerminalTest {
     EXPECT_FALSE(viewer.viewerOpen);
     EXPECT_EQ(op.StepsTaken(), steps);
   }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  std::string Path(const std::string& name) const { return (folder.path() / name).string(); }
   std::string EndMessage(const std::string& name) const { return "End of the file: " + Path(name); }
   // The text window's row as seen before a step, trailing blanks dropped.
   static std::string Row(const ScriptedOperator& op, size_t step, int row) {
@@ -92,7 +79,7 @@ class FileViewerTest : public TerminalTest {
     EXPECT_EQ(screen.screenTop, 1);
   }
 
-  fs::path dir, oldDir;
+  TempFolder folder;
   platform::Screen before{};
   size_t steps = 0;
 };

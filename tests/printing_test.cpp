@@ -26,11 +26,6 @@ namespace fs = std::filesystem;
 
 using Messages = std::vector<std::string>;
 
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // ESC typed as soon as the printer holds a given number of bytes.
 class EscAfter : public platform::EventSource {
  public:
@@ -64,27 +59,17 @@ class PrintingTest : public TerminalTest {
  protected:
   void SetUp() override {
     TerminalTest::SetUp();
-    char name[] = "/tmp/telvara-print-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-    oldDir = fs::current_path();
-    fs::current_path(dir);
-    printer = dir / "lpt1";
+    printer = folder.path() / "lpt1";
     DrawStatusLine();
   }
   void TearDown() override {
     platform::ClosePrinter();
-    fs::current_path(oldDir);
-    fs::remove_all(dir);
     TerminalTest::TearDown();
   }
   static void OpenPrinter(const std::string& target) {
     setenv("TELVARA_LPT1", target.c_str(), 1);
     platform::OpenPrinter();
     unsetenv("TELVARA_LPT1");
-  }
-  static void PutFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
   }
   // ALT-P with the name typed into the box; the messages shown meanwhile.
   Messages Print(const std::string& typed) {
@@ -101,7 +86,8 @@ class PrintingTest : public TerminalTest {
     return "Printing of file: " + name + " is ready !";
   }
 
-  fs::path dir, oldDir, printer;
+  TempFolder folder;
+  fs::path printer;
 };
 
 TEST_F(PrintingTest, TheFileGoesOutAsItIsThenCrLfCr) {
@@ -109,7 +95,7 @@ TEST_F(PrintingTest, TheFileGoesOutAsItIsThenCrLfCr) {
   chmod("abc.txt", 0444);
   OpenPrinter(printer.string());
   EXPECT_EQ(Print("abc.txt\r"), (Messages{Notice("ABC.TXT"), Ready("ABC.TXT")}));
-  EXPECT_EQ(Contents(printer), "ab\tc\x1a\x0c\xb3\r\n\r");
+  EXPECT_EQ(FileBytes(printer), "ab\tc\x1a\x0c\xb3\r\n\r");
   EXPECT_EQ(Tones(), 0u);
   for (int row = 10; row <= 14; ++row) EXPECT_EQ(RowText(row).find('\xcd'), std::string::npos);
 }
@@ -118,7 +104,7 @@ TEST_F(PrintingTest, AnEmptyFileIsReadyAtOnce) {
   PutFile("EMPTY", "");
   OpenPrinter(printer.string());
   EXPECT_EQ(Print("empty\r"), (Messages{Notice("EMPTY"), Ready("EMPTY")}));
-  EXPECT_EQ(Contents(printer), "\r\n\r");
+  EXPECT_EQ(FileBytes(printer), "\r\n\r");
   EXPECT_EQ(Tones(), 0u);
 }
 
@@ -127,7 +113,7 @@ TEST_F(PrintingTest, EscStopsAfterTheByteInHand) {
   OpenPrinter(printer.string());
   EscAfter esc(printer, 10);
   EXPECT_EQ(Print("long\r"), (Messages{Notice("LONG"), "Printing stopped with  ESC !!"}));
-  EXPECT_EQ(Contents(printer), std::string(10, 'x') + "\r\n\r");
+  EXPECT_EQ(FileBytes(printer), std::string(10, 'x') + "\r\n\r");
   EXPECT_EQ(Tones(), 3u);
 }
 
@@ -137,7 +123,7 @@ TEST_F(PrintingTest, EscDuringTheLastByteIsReadyAndStopped) {
   EscAfter esc(printer, 3);
   EXPECT_EQ(Print("abc\r"),
             (Messages{Notice("ABC"), Ready("ABC"), "Printing stopped with  ESC !!"}));
-  EXPECT_EQ(Contents(printer), "abc\r\n\r");
+  EXPECT_EQ(FileBytes(printer), "abc\r\n\r");
 }
 
 // A printer error is never followed by the ready message, also when the print
@@ -150,7 +136,7 @@ TEST_F(PrintingTest, AFailingPrinterIsToldAndTheJobIsNotReady) {
     EXPECT_EQ(Print("abc\r"), (Messages{Notice("ABC"), "Print ERROR ! Test the printer!"}))
         << target;
   }
-  EXPECT_EQ(Contents(printer), "abc\r\n\r");
+  EXPECT_EQ(FileBytes(printer), "abc\r\n\r");
   EXPECT_EQ(Tones(), 9u);
 }
 
@@ -160,7 +146,7 @@ TEST_F(PrintingTest, ANameThatDoesNotOpenIsNotFoundAndNoNameIsNothing) {
   EXPECT_EQ(Tones(), 3u);
   DrawStatusLine();
   EXPECT_EQ(Print("\r"), Messages{});
-  EXPECT_EQ(Contents(printer), "");
+  EXPECT_EQ(FileBytes(printer), "");
   for (int row = 10; row <= 14; ++row) EXPECT_EQ(RowText(row).find('\xcd'), std::string::npos);
 }
 
