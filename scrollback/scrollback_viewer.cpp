@@ -27,17 +27,6 @@ inline constexpr uint8_t kTitleRow = 1, kSavedBottom = 18;
 inline constexpr uint8_t kTextLeft = 2, kTextTop = 2, kTextRight = 79, kTextBottom = 17;
 inline constexpr int kPageLines = kTextBottom - kTextTop + 1;
 
-namespace scan {
-inline constexpr uint8_t kAltE = 18;
-inline constexpr uint8_t kAltF = 33;
-inline constexpr uint8_t kHome = 71;
-inline constexpr uint8_t kUp = 72;
-inline constexpr uint8_t kPgUp = 73;
-inline constexpr uint8_t kEnd = 79;
-inline constexpr uint8_t kDown = 80;
-inline constexpr uint8_t kPgDn = 81;
-}  // namespace scan
-
 constexpr char kTitle[] =
     "  Scroll back buffer:  ALT-E=END  \x18\x19 =LINES   PUp/PDown= PAGES   ALT-F=SAVE     ";
 
@@ -50,7 +39,7 @@ struct ViewerState {
   int shownLines = 0;  // lines on the screen, read in the direction of lastMove
   Text line;           // the line read last; kept when a read finds nothing
   Text skipLine;       // scratch for the skips
-  KeyCode key;  // the current key
+  KeyCode key;         // the current key
 };
 ViewerState view;
 

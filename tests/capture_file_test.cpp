@@ -164,7 +164,8 @@ TEST_F(CaptureFileTest, FilesThatCannotBeOpenedGiveTheMessageWithTones) {
   PutFile("RO.TXT", "x");
   fs::permissions("RO.TXT", fs::perms::owner_read | fs::perms::group_read);
   fs::create_directory("DIR");
-  for (const char* keys : {"ro.txt\r", "dir\r", "nodir/x.txt\r"}) {
+  ASSERT_EQ(mkfifo("FIFO", 0600), 0);
+  for (const char* keys : {"ro.txt\r", "dir\r", "nodir/x.txt\r", "fifo\r"}) {
     MessageWatch message;
     const size_t tones = Tones();
     Open(keys);
