@@ -218,13 +218,19 @@ def feed(ctl, args, tmux, pid):
     start = time.monotonic()
     next_check = start + 1
     ctl.feeding = not args.dumb
+    # The last line comes after a pause, so that what the line holds back of the
+    # feeder's own hiccups has drained and its delay is the program's.
+    last_start = len(payload) - (len(numbered_line(lines - 1)) + (2 if args.dumb else 4))
     for i in range(len(payload)):
+        if i == last_start:
+            time.sleep(0.3)
+            start += 0.3
         due = start + i * period
         now = time.monotonic()
         if due > now:
             time.sleep(due - now)
         ctl.feed(payload[i:i + 1], payload[i] == 0x17)
-        if time.monotonic() > next_check:
+        if time.monotonic() > next_check and i < len(payload) - 2 * args.rate:
             check_screen()
             next_check += 1
     fed_end = time.monotonic()
@@ -233,9 +239,15 @@ def feed(ctl, args, tmux, pid):
     last = numbered_line(lines - 1)
     shown = None
     while time.monotonic() < fed_end + 5:
-        if any(last in row for row in tmux.screen()):
+        scr = tmux.screen()
+        if args.verbose:
+            print("%.1f ms: %r %r" % ((time.monotonic() - fed_end) * 1000, scr[15][:40], scr[16][:40]))
+        if any(last in row for row in scr):
             shown = time.monotonic()
             break
+    probe = time.monotonic()
+    tmux.screen()
+    capture_ms = (time.monotonic() - probe) * 1000
     time.sleep(0.2)
     after = sample(pid)
     to_terminal = after["wchar"] - before["wchar"] - (ctl.received - sent_before)
@@ -243,7 +255,8 @@ def feed(ctl, args, tmux, pid):
     report("feed %s at %d B/s" % ("dumb terminal" if args.dumb else "host mode", args.rate),
            before, after,
            {"bytes to terminal": "%.2f per byte received" % (to_terminal / fed_to_terminal),
-            "display delay": "%.0f ms" % ((shown - fed_end) * 1000) if shown else "not shown",
+            "display delay": "%.0f ms (one capture-pane takes %.0f ms)" %
+            ((shown - fed_end) * 1000, capture_ms) if shown else "not shown",
             "lines damaged": "%d of %d %s" % (len(damaged), lines, sorted(damaged)[:5]),
             "status polls": "%.2f a second" % (len(polls) / (fed_end - start))})
 

@@ -120,12 +120,11 @@ class KeyboardInput : public EventSource {
 };
 KeyboardInput keyboardInput;
 
-// A frame held back by the renderer's pace is drawn when its time comes, so text that
-// stops arriving just after a render still shows within 10 ms.
+// A frame held back by the renderer's pace is drawn when its time comes.
 class DeferredRender : public EventSource {
  public:
   std::optional<uint64_t> DueMs() const override { return DeferredRenderDueMs(); }
-  void Service(short) override { RenderTerminal(false); }
+  void Service(short) override { RenderTerminal(true); }
 };
 DeferredRender deferredRender;
 
@@ -179,6 +178,7 @@ void SetInputModes() {
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   meta(stdscr, TRUE);
+  idlok(stdscr, TRUE);
   set_escdelay(int(DelayFromEnvironment("TELVARA_ESCDELAY", kDefaultEscapeDelayMs)));
 }
 

@@ -26,7 +26,14 @@
 namespace platform {
 namespace {
 
-inline constexpr uint64_t kRenderIntervalMs = 10;  // at most about 100 frames a second
+// A screen asked to show without waiting for it is drawn once it has stayed the same
+// for kQuietMs (the end of a burst, a typed echo), or every kStreamingMs while text keeps
+// streaming in, and never twice within kRenderIntervalMs. Each frame costs the terminal
+// its cursor moves and colour changes besides the cells, so text at the line rate is
+// drawn in pieces of tens of characters rather than one by one.
+inline constexpr uint64_t kRenderIntervalMs = 10;
+inline constexpr uint64_t kQuietMs = 3;
+inline constexpr uint64_t kStreamingMs = 50;
 inline constexpr int kAnsiColours = 8;
 inline constexpr int kAnsiWhite = 7;
 inline constexpr int kCursorInvisible = 0;
@@ -50,7 +57,10 @@ struct Renderer {
   bool noticeShown = false;
   int noticeColumns = 0, noticeRows = 0;
   uint64_t lastRenderMs = 0;
-  bool deferred = false;                      // a render was asked for within the interval
+  uint64_t changedMs = 0;  // when a render asked for found the screen changed
+  Screen asked{};          // the cells and cursor it found
+  CursorInfo cursorAsked{0xFF, 0xFF, 0, 0};
+  bool deferred = false;                      // something changed that is not drawn yet
   CursorInfo cursorPlaced{0xFF, 0xFF, 0, 0};  // the BIOS cursor at the last update
 };
 Renderer renderer;
@@ -226,6 +236,53 @@ void ShowNotice(int columns, int rows) {
   renderer.shownValid = false;
 }
 
+bool SameCursor(const CursorInfo& a, const CursorInfo& b) {
+  return a.row == b.row && a.column == b.column && a.startLine == b.startLine &&
+         a.endLine == b.endLine;
+}
+
+bool SameCells(const Screen& a, const Screen& b) {
+  const auto end = a.begin() + VideoRows() * kColumns;
+  return std::equal(a.begin(), end, b.begin());
+}
+
+void Render() {
+  renderer.lastRenderMs = NowMs();
+  renderer.deferred = false;
+  const int rows = getmaxy(stdscr);
+  const int columns = getmaxx(stdscr);
+  if (rows < VideoRows() || columns < kColumns) {
+    ShowNotice(columns, rows);
+  } else {
+    // An idle screen costs nothing: no update goes out unless a cell or the cursor moved.
+    const CursorInfo cursor = BiosGetCursor();
+    const bool cursorMoved = !SameCursor(cursor, renderer.cursorPlaced);
+    if (!DrawChangedCells() && !cursorMoved) return;
+    renderer.cursorPlaced = cursor;
+    PlaceCursor();
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+// A render asked for without force: what differs from the terminal is drawn when its
+// time comes (see DeferredRenderDueMs), which counts from the last change seen here.
+void NoteChanges() {
+  const CursorInfo cursor = BiosGetCursor();
+  const Screen& cells = VideoCells();
+  // While the notice shows, only a change of the terminal's size draws again.
+  const bool drawn =
+      renderer.noticeShown || (renderer.shownValid && SameCells(cells, renderer.shown) &&
+                               SameCursor(cursor, renderer.cursorPlaced));
+  renderer.deferred = !drawn;
+  if (drawn || (SameCells(cells, renderer.asked) && SameCursor(cursor, renderer.cursorAsked))) {
+    return;
+  }
+  renderer.asked = cells;
+  renderer.cursorAsked = cursor;
+  renderer.changedMs = NowMs();
+}
+
 }  // namespace
 
 HostColours StartRenderer() {
@@ -239,7 +296,9 @@ HostColours StartRenderer() {
 
 std::optional<uint64_t> DeferredRenderDueMs() {
   if (!renderer.active || !renderer.deferred) return std::nullopt;
-  return renderer.lastRenderMs + kRenderIntervalMs;
+  const uint64_t due =
+      std::min(renderer.changedMs + kQuietMs, renderer.lastRenderMs + kStreamingMs);
+  return std::max(due, renderer.lastRenderMs + kRenderIntervalMs);
 }
 
 void StopRenderer() {
@@ -262,30 +321,11 @@ void RedrawTerminal() {
 
 void RenderTerminal(bool force) {
   if (!renderer.active) return;
-  const uint64_t now = NowMs();
-  if (!force && now - renderer.lastRenderMs < kRenderIntervalMs) {
-    renderer.deferred = true;
-    return;
-  }
-  renderer.lastRenderMs = now;
-  renderer.deferred = false;
-  const int rows = getmaxy(stdscr);
-  const int columns = getmaxx(stdscr);
-  if (rows < VideoRows() || columns < kColumns) {
-    ShowNotice(columns, rows);
+  if (force) {
+    Render();
   } else {
-    // An idle screen costs nothing: no update goes out unless a cell or the cursor moved.
-    const CursorInfo cursor = BiosGetCursor();
-    const bool cursorMoved = cursor.row != renderer.cursorPlaced.row ||
-                             cursor.column != renderer.cursorPlaced.column ||
-                             cursor.startLine != renderer.cursorPlaced.startLine ||
-                             cursor.endLine != renderer.cursorPlaced.endLine;
-    if (!DrawChangedCells() && !cursorMoved) return;
-    renderer.cursorPlaced = cursor;
-    PlaceCursor();
+    NoteChanges();
   }
-  wnoutrefresh(stdscr);
-  doupdate();
 }
 
 }  // namespace platform

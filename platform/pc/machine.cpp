@@ -25,6 +25,9 @@ std::vector<EventSource*> sources;
 bool virtualClock = false;
 uint64_t virtualNow = 0;
 BeforeWaitHook beforeWait = nullptr;
+// A wait this long, or for a key, has the terminal flushed first; shorter ones leave it
+// to the renderer's own pace.
+inline constexpr int kLongWaitMs = 50;
 
 uint64_t HostNowMs() {
   timespec ts{};
@@ -189,7 +192,7 @@ void SetBeforeWaitHook(BeforeWaitHook hook) {
 }
 
 void Pump(int maxWaitMs) {
-  PumpWith(maxWaitMs, maxWaitMs < 0 || maxWaitMs >= 5);
+  PumpWith(maxWaitMs, maxWaitMs < 0 || maxWaitMs >= kLongWaitMs);
 }
 
 void PumpIdle(int maxWaitMs) {

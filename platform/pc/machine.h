@@ -45,8 +45,8 @@ void Pump(int maxWaitMs);
 void PumpIdle(int maxWaitMs);
 
 // A hook run before the machine blocks for longer than an instant: the terminal
-// renderer flushes there. force is true when the wait may be long (a key, a delay) and
-// the program is not merely polling.
+// renderer flushes there. force is true when the wait may be long (a key, a delay of
+// 50 ms or more) and the program is not merely polling.
 using BeforeWaitHook = void (*)(bool force);
 void SetBeforeWaitHook(BeforeWaitHook hook);
 
