@@ -140,6 +140,17 @@ TEST_F(LogbookTest, NoCallNoEntryUntilAltKSetsOneAndDiskLogOffStopsOnlyNewEntrie
   EXPECT_EQ(FileBytes("TELVARA.LOG"), "K1ABC     P  05.03.2026  12:03...12:09  \r\n");
 }
 
+TEST_F(LogbookTest, TheEntryWaitsForAModeLetterAndKeepsAWholeInfoText) {
+  linkStatus.partnerCall = "DL1AB";
+  PollAt("09:00", 'K', 0);  // a status that named no mode
+  EXPECT_FALSE(std::filesystem::exists("TELVARA.LOG"));
+  PollAt("09:01", 'K', 'P');
+  logbook.logInfo = std::string(255, 'X');
+  PollAt("09:30", 'S');
+  EXPECT_EQ(FileBytes("TELVARA.LOG"),
+            "DL1AB     P  05.03.2026  09:01...09:30  " + std::string(255, 'X') + "\r\n");
+}
+
 TEST_F(LogbookTest, ControlBytesInCallOrInfoCannotBreakTheLine) {
   linkStatus.partnerCall =
       "DL1\x1a"
