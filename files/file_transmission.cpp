@@ -85,9 +85,7 @@ void SendChunk(const Chunk& chunk) {
 // stays.
 uint8_t ReadStopKey(uint8_t stopKey) {
   if (stopKey == ESC || !platform::KeyPressed()) return stopKey;
-  const uint8_t key = platform::ReadKey();
-  if (key == 0) platform::ReadKey();
-  return key;
+  return ReadWholeKey().ch;
 }
 
 void ReportEnd(uint8_t stopKey, int readError) {

@@ -4,12 +4,9 @@
 #include "files/dos_shell.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "config/settings.h"
@@ -26,8 +23,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // What the child found on the screen, taken as the terminal is handed over.
 std::string childTopRow;
 void LookAtScreenBeforeChild() {
@@ -38,13 +33,10 @@ class DosShellTest : public TerminalTest {
  protected:
   void SetUp() override {
     TerminalTest::SetUp();
-    char name[] = "/tmp/telvara-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
+    dir = folder.path().string();
     recorder = dir + "/recorder";
-    std::ofstream(recorder) << "#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done > " << dir
-                            << "/args\n"
-                            << "exit ${RECORDER_EXIT:-0}\n";
+    PutFile(recorder, "#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done > " + dir +
+                          "/args\nexit ${RECORDER_EXIT:-0}\n");
     chmod(recorder.c_str(), 0755);
     comSpec.emplace("ComSpec", recorder);
     childTopRow.clear();
@@ -54,20 +46,19 @@ class DosShellTest : public TerminalTest {
   void TearDown() override {
     platform::SetChildHooks(nullptr, nullptr);
     comSpec.reset();
-    fs::remove_all(dir);
     TerminalTest::TearDown();
   }
   // The arguments the recorder was started with; "none" when it did not run.
   std::string Arguments() const {
-    std::ifstream in(dir + "/args");
-    if (!in) return "none";
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    if (!std::filesystem::exists(dir + "/args")) return "none";
+    return FileBytes(dir + "/args");
   }
   void SetEditor(const std::string& path) {
     settings.editorPath = path;
     settings.editorCommand = "/c " + path;
   }
 
+  TempFolder folder;
   std::string dir, recorder;
   std::optional<ScopedEnv> comSpec;
 };

@@ -5,12 +5,9 @@
 #include "files/file_transmission.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,61 +30,16 @@ std::string Frame(const std::string& body) {
   return "\x01" + body + "\x17";
 }
 
-// Looks at the screen once, at a machine time.
-class ScreenLook : public platform::EventSource {
- public:
-  explicit ScreenLook(uint64_t atMs) : due_(atMs) { platform::AddEventSource(this); }
-  ~ScreenLook() override { platform::RemoveEventSource(this); }
-  std::optional<uint64_t> DueMs() const override { return due_; }
-  void Service(short) override {
-    seen = platform::VideoCells();
-    due_.reset();
-  }
-  platform::Screen seen{};
-
- private:
-  std::optional<uint64_t> due_;
-};
-
-// Cuts a file to nothing at a machine time, as a file that goes away under the reader.
-class Truncation : public platform::EventSource {
- public:
-  Truncation(std::string path, uint64_t atMs) : path_(std::move(path)), due_(atMs) {
-    platform::AddEventSource(this);
-  }
-  ~Truncation() override { platform::RemoveEventSource(this); }
-  std::optional<uint64_t> DueMs() const override { return due_; }
-  void Service(short) override {
-    fs::resize_file(path_, 0);
-    due_.reset();
-  }
-
- private:
-  std::string path_;
-  std::optional<uint64_t> due_;
-};
-
 class FileTransmissionTest : public TerminalTest {
  protected:
   void SetUp() override {
     TerminalTest::SetUp();
-    char name[] = "/tmp/telvara-send-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-    oldDir = fs::current_path();
-    fs::current_path(dir);
     linkStatus.linkState = 'U';
     linkStatus.modeFamily = 'P';
     linkStatus.sending = true;
   }
-  void TearDown() override {
-    fs::current_path(oldDir);
-    fs::remove_all(dir);
-    TerminalTest::TearDown();
-  }
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-  }
+  std::string Path(const std::string& name) const { return (folder.path() / name).string(); }
+  void Put(const std::string& name, const std::string& bytes) { PutFile(Path(name), bytes); }
   // Opens and sends a file; the wire then holds what the controller received.
   void Send(const std::string& name) {
     ASSERT_TRUE(OpenTransmitFile(name));
@@ -106,8 +58,7 @@ class FileTransmissionTest : public TerminalTest {
     return wire->sent[wire->SentText().find(Frame("OWON")) + 6 + n].atMs;
   }
 
-  std::string dir;
-  fs::path oldDir;
+  TempFolder folder;
 };
 
 TEST_F(FileTransmissionTest, AHundredBytesGoAsTwoWholeDataFramesOf79And21) {
@@ -164,7 +115,7 @@ TEST_F(FileTransmissionTest, AnEmptyFileSendsOneEmptyFrameAndEnds) {
 }
 
 TEST_F(FileTransmissionTest, AFifoIsNoFileToSendAndNothingWaitsForAWriter) {
-  ASSERT_EQ(mkfifo((dir + "/PIPE").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(Path("PIPE").c_str(), 0600), 0);
   MessageWatch watch;
   EXPECT_FALSE(OpenTransmitFile("PIPE"));
   EXPECT_EQ(watch.messages, std::vector<std::string>{" Error :  File PIPE  NOT FOUND "});
@@ -173,7 +124,7 @@ TEST_F(FileTransmissionTest, AFifoIsNoFileToSendAndNothingWaitsForAWriter) {
 
 TEST_F(FileTransmissionTest, AReadOnlyFileIsSent) {
   Put("RO.TXT", "ro");
-  chmod((dir + "/RO.TXT").c_str(), 0444);
+  chmod(Path("RO.TXT").c_str(), 0444);
   Send("RO.TXT");
   EXPECT_EQ(Text(), Frame(" ro"));
 }
@@ -250,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FileTransmissionTest, AReadErrorStopsAfterTheBytesReadBeforeIt) {
   // The first read takes 512 bytes ahead; the file is cut before the reader needs more.
   Put("CUT.TXT", std::string(600, 'c'));
-  Truncation cut(dir + "/CUT.TXT", 1500);
+  RunAt(1500, [&] { fs::resize_file(Path("CUT.TXT"), 0); });
   MessageWatch watch;
   Send("CUT.TXT");
   std::string frames;
@@ -264,7 +215,8 @@ TEST_F(FileTransmissionTest, AltSSendsTheNamedFileWithTheBoxGoneAtOnce) {
   Put("qso.txt", "hello");  // found whatever the case of the typed name
   const platform::Screen before = platform::VideoCells();
   TypeKeys("qso.txt\r");
-  ScreenLook during(500);  // "Reading the file" is on show
+  platform::Screen during{};
+  RunAt(500, [&] { during = platform::VideoCells(); });  // "Reading the file" is on show
   MessageWatch watch;
   TransmitFileCommand();
   EXPECT_EQ(Text(), Frame(" hello"));
@@ -272,7 +224,7 @@ TEST_F(FileTransmissionTest, AltSSendsTheNamedFileWithTheBoxGoneAtOnce) {
   for (int row = 10; row <= 14; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const size_t cell = size_t((row - 1) * 80 + column - 1);
-      ASSERT_EQ(during.seen[cell], before[cell]) << "column " << column << ", row " << row;
+      ASSERT_EQ(during[cell], before[cell]) << "column " << column << ", row " << row;
     }
   }
 }
