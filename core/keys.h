@@ -10,6 +10,7 @@ inline constexpr int kPendingKeys = 10;
 // Scan codes of the extended keys that the viewers act on.
 namespace scan {
 inline constexpr uint8_t kAltE = 18;
+inline constexpr uint8_t kAltA = 30;
 inline constexpr uint8_t kAltF = 33;
 inline constexpr uint8_t kHome = 71;
 inline constexpr uint8_t kUp = 72;

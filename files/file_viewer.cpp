@@ -25,13 +25,6 @@ namespace {
 inline constexpr std::string_view kTitle =
     "File-Viewer PageDown=Next page    \x19=Next Line    HOME=Start of file  ALT-E=End";
 
-inline constexpr uint8_t kScanAltE = 18;
-inline constexpr uint8_t kScanAltA = 30;
-inline constexpr uint8_t kScanAltF = 33;
-inline constexpr uint8_t kScanHome = 71;
-inline constexpr uint8_t kScanDown = 80;
-inline constexpr uint8_t kScanPgDn = 81;
-
 inline constexpr unsigned kPageEndPauseMs = 500;
 inline constexpr unsigned kLineEndPauseMs = 2000;
 
@@ -62,11 +55,11 @@ void PutBack(CursorPlace place) {
 }
 
 void EndViewing() {
-  viewer.viewerKey = KeyCode{0, kScanAltE};
+  viewer.viewerKey = KeyCode{0, scan::kAltE};
 }
 
 bool Leaving() {
-  return viewer.viewerKey == KeyCode{ESC, 0} || viewer.viewerKey == KeyCode{0, kScanAltE};
+  return viewer.viewerKey == KeyCode{ESC, 0} || viewer.viewerKey == KeyCode{0, scan::kAltE};
 }
 
 void DropWaitingKeys() {
@@ -233,7 +226,7 @@ void ListMatches(const Text& wanted) {
     if (!line.contains(wanted)) continue;
     platform::ConsoleWrite(line.view());
     NewLine();
-    if (viewer.viewerKey == KeyCode{0, kScanAltA}) continue;
+    if (viewer.viewerKey == KeyCode{0, scan::kAltA}) continue;
     viewer.viewerKey = ReadWholeKey();
     if (viewer.viewerKey == KeyCode{ESC, 0}) return;
   }
@@ -267,17 +260,17 @@ void ViewerKeyLoop(bool searchable) {
     viewer.viewerKey = ReadWholeKey();
     if (viewer.viewerKey.ch != 0) continue;
     switch (viewer.viewerKey.scan) {
-      case kScanPgDn:
+      case scan::kPgDn:
         NextPage();
         break;
-      case kScanDown:
+      case scan::kDown:
         NextLine();
         break;
-      case kScanHome:
+      case scan::kHome:
         CloseViewer();
         ReopenViewer();
         break;
-      case kScanAltF:
+      case scan::kAltF:
         if (searchable) SearchFile();
         break;
     }
