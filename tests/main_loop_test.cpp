@@ -8,10 +8,12 @@
 #include "core/keys.h"
 #include "fake_machine.h"
 #include "link/link_state.h"
+#include "message_watch.h"
 #include "platform/pc/console.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/timer.h"
 #include "screen/panes.h"
+#include "screen/primitives.h"
 #include "screen/status_line.h"
 #include "serial/com_port.h"
 
@@ -97,6 +99,28 @@ TEST_F(MainLoopTest, AltTClearsTheTransmitPaneAndSendsTc) {
   Passes(1);
   EXPECT_EQ(RowText(19, 2, 3), "  ");
   EXPECT_EQ(wire->SentText(), std::string("\x01OTC\x17"));
+}
+
+TEST_F(MainLoopTest, AltSActsAlsoInTheDumbTerminalAndF8OnlyInHostMode) {
+  const struct {
+    uint8_t scan;
+    bool dumbTerminal;
+    const char* message;  // what the command says in standby; empty when it does not run
+  } cases[] = {
+      {31, false, "Only when Connected or Unproto !"},
+      {31, true, "Only when Connected or Unproto !"},
+      {66, false, "Switch to TRANSMIT  first !"},
+      {66, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.scan) + (c.dumbTerminal ? " dumb" : ""));
+    hostModeState.dumbTerminal = c.dumbTerminal;
+    BlankField(1, 25, 80);  // what the case before left on the message row
+    MessageWatch watch;
+    TypeExtendedKey(c.scan);
+    Passes(1);
+    EXPECT_EQ(watch.messages.empty() ? "" : watch.messages.front(), std::string(c.message));
+  }
 }
 
 TEST_F(MainLoopTest, ExitDeclinedRestoresTheScreen) {
