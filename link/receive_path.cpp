@@ -91,7 +91,7 @@ void HandleMessage() {
   for (char c : message.substr(0, message.find(char(ETB)))) {
     if (c != 0) body += c;
   }
-  TransmitPaneWriteText(body);
+  TransmitPaneWriteText(body, false);
 }
 
 // Reads one frame after its SOH; returns the byte read last. A SOH in the place of the

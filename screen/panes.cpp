@@ -86,25 +86,28 @@ void PaneWriteChar(uint8_t ch) {
 }
 
 // The line end goes onto the pending-key stack CR first, so LF comes off first: the
-// main loop then sends and echoes LF and CR as if the operator had typed them. Only the
-// text written by TransmitPaneWriteText queues them: a received character that reaches
-// this pane (its colour equal to the transmit colour) breaks the line but is never sent.
+// main loop then sends and echoes LF and CR as if the operator had typed them. Only typed
+// text written by TransmitPaneWriteText queues them: received text that reaches this
+// pane (a controller's message, or a colour equal to the transmit colour) is never sent,
+// and its line is broken in the pane itself.
 void TransmitPaneWriteChar(uint8_t ch) {
   if (ch == ' ' && panes.transmitCursor.column > kWrapColumn) {
     platform::console.textAttr = colours.transmitColour;
+    platform::ConsoleWrite(CR);
     if (panes.writingText) {
       PushPendingKey(CR);
       PushPendingKey(LF);
+    } else {
+      platform::ConsoleWrite(LF);
     }
-    platform::ConsoleWrite(CR);
   } else {
     platform::ConsoleWrite(ch);
   }
 }
 
-void TransmitPaneWriteText(std::string_view text) {
+void TransmitPaneWriteText(std::string_view text, bool typed) {
   platform::console.textAttr = colours.transmitColour;
-  panes.writingText = true;
+  panes.writingText = typed;
   for (char c : text) PaneWriteChar(uint8_t(c));
   panes.writingText = false;
 }

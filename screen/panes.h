@@ -12,14 +12,16 @@ struct PanePosition {
 struct PaneState {
   PanePosition receiveCursor{2, 17};
   PanePosition transmitCursor{2, 19};
-  bool writingText = false;  // TransmitPaneWriteText is at work: its line ends are keys
+  bool writingText = false;  // typed text is being written: its line ends are keys
 };
 extern PaneState panes;
 
 void DrawTerminalScreen();
 void PaneWriteChar(uint8_t ch);
 void TransmitPaneWriteChar(uint8_t ch);
-void TransmitPaneWriteText(std::string_view text);
+// typed: the text goes to the controller as keys, so a line the word wrap breaks goes on
+// with its line end as typed keys; received text (a controller's message) never does.
+void TransmitPaneWriteText(std::string_view text, bool typed = true);
 void ReceivePaneTab();
 void ClearReceivePane();
 void ClearTransmitPane();

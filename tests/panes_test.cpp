@@ -117,8 +117,8 @@ TEST_F(PanesTest, ReceivedTextInTheTransmitPaneQueuesNoKeys) {
     ClearTransmitPane();
     Receive(std::string(70, 'r') + " x", colours.transmitColour);
     EXPECT_EQ(keys.pendingCount, 0);
-    EXPECT_EQ(At(panes.transmitCursor), (Place{3, 19}));  // the line was broken at the space
-    TransmitPaneWriteText(std::string(66, 't') + " ");  // typed text still queues them
+    EXPECT_EQ(At(panes.transmitCursor), (Place{3, 20}));  // the line was broken at the space
+    TransmitPaneWriteText(std::string(66, 't') + " ");    // typed text still queues them
     EXPECT_EQ(keys.pendingCount, 2);
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
+#include "core/keys.h"
 #include "fake_machine.h"
 #include "link/link_state.h"
 #include "link/status_decoder.h"
@@ -135,6 +136,16 @@ TEST_F(ReceivePathTest, UnderscoreMessagesShowInTheTransmitPaneExceptAcknowledge
   EXPECT_EQ(RowText(19, 2, 4), "   ");
   Receive(Frame('_', "HELLO"));
   EXPECT_EQ(RowText(19, 2, 6), "HELLO");
+}
+
+// A message breaks the transmit pane's line at a space past column 66, but received text
+// is never sent on: no line end is queued as typed keys.
+TEST_F(ReceivePathTest, UnderscoreMessageQueuesNoKeysWhereItBreaksTheLine) {
+  TransmitPaneWriteText(std::string(66, 't'));
+  keys.pendingCount = 0;
+  Receive(Frame('_', "CHANNEL BUSY"));
+  EXPECT_EQ(keys.pendingCount, 0);
+  EXPECT_EQ(RowText(20, 2, 5), "BUSY");
 }
 
 // The message is written without its ETB (glyph 17h) and without the 0 that the
