@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "config_lines.h"
 #include "core/startup.h"
 #include "fake_machine.h"
 #include "link/link_state.h"
@@ -24,52 +25,6 @@
 #include "serial/com_port.h"
 
 namespace {
-
-// The file a save of the built-in settings and the colour defaults writes, line by line.
-std::vector<std::string> DefaultLines() {
-  return {"1",
-          "9600",
-          "8",
-          "n",
-          "1",
-          "1016",
-          "4",
-          "760",
-          "3",
-          "1000",
-          "4",
-          "744",
-          "3",
-          "r",
-          "n",
-          "1000",
-          "10",
-          "25",
-          " 3.2768000000E+04",
-          "m",
-          "1000",
-          "112",
-          "31",
-          "32",
-          "79",
-          "112",
-          "62",
-          "30",
-          "116",
-          "206",
-          "N",
-          "OFF",
-          "ON",
-          "",
-          "",
-          "***** Below this line extra commands for the PK232 *****"};
-}
-
-std::string Joined(const std::vector<std::string>& lines, std::string_view end = "\r\n") {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + std::string(end);
-  return bytes;
-}
 
 class ConfigFileTest : public FakeMachineTest {
  protected:
@@ -93,7 +48,7 @@ class ConfigFileTest : public FakeMachineTest {
 
 TEST_F(ConfigFileTest, SaveWritesEveryLineInItsExactForm) {
   SaveConfiguration();
-  EXPECT_EQ(Cfg(), Joined(DefaultLines()));
+  EXPECT_EQ(Cfg(), Joined(DefaultConfigLines()));
   EXPECT_TRUE(MessageShows("The configuration of the programm is saved in TELVARA.CFG!"));
   EXPECT_EQ(Tones(), 0u);
   EXPECT_TRUE(OnlyTheConfigFile());
@@ -141,7 +96,7 @@ TEST_F(ConfigFileTest, SavedValuesLoadBackTheSame) {
 // Hand-edited forms: "$" and hex, a number followed by a word, blanks before a number,
 // a real with a fraction, lines ended by LF alone as any Linux editor writes them.
 TEST_F(ConfigFileTest, HandEditedFileLoadsAndSavesInTheProgramsForm) {
-  std::vector<std::string> lines = DefaultLines();
+  std::vector<std::string> lines = DefaultConfigLines();
   lines[1] = "4800 baud";
   lines[5] = "$3F8";
   lines[7] = "  $2f8";
@@ -174,7 +129,7 @@ class RefusedValues : public ConfigFileTest, public ::testing::WithParamInterfac
 // Out of its field's range is unreadable: the load fails there, and the fields from that
 // line on keep what they held.
 TEST_P(RefusedValues, FailTheLoadFromTheirLineOn) {
-  std::vector<std::string> lines = DefaultLines();
+  std::vector<std::string> lines = DefaultConfigLines();
   lines[size_t(GetParam().line - 1)] = GetParam().text;
   lines[33] = "DL1ABC";
   PutFile("TELVARA.CFG", Joined(lines));
@@ -199,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{21, "4001"}, BadLine{22, "256"}, BadLine{30, "$100"}));
 
 TEST_F(ConfigFileTest, ValuesAtTheEdgesOfTheirRangesLoad) {
-  std::vector<std::string> lines = DefaultLines();
+  std::vector<std::string> lines = DefaultConfigLines();
   lines[0] = "4";
   lines[1] = "1";
   lines[6] = "3";
@@ -239,7 +194,7 @@ TEST_F(ConfigFileTest, MissingOrUnopenableFileFailsWithTheMessage) {
 // 25 command lines, one of 60 characters and one of 255: all go out at start, each
 // whole with its CR, and a save writes all of them back as they stand.
 TEST_F(ConfigFileTest, EveryCommandLineIsSentAndSavedWhole) {
-  std::vector<std::string> lines = DefaultLines();
+  std::vector<std::string> lines = DefaultConfigLines();
   lines.back() = "**** any text after four stars separates";
   std::vector<std::string> commands;
   for (int i = 1; i <= 25; ++i) commands.push_back("MYALIAS " + std::to_string(i));
@@ -251,7 +206,7 @@ TEST_F(ConfigFileTest, EveryCommandLineIsSentAndSavedWhole) {
   SendExtraCommands();
   EXPECT_EQ(wire->SentText(), Joined(commands, "\r"));
   SaveConfiguration();
-  std::vector<std::string> expected = DefaultLines();
+  std::vector<std::string> expected = DefaultConfigLines();
   for (const std::string& c : commands) expected.push_back(c);
   EXPECT_EQ(Cfg(), Joined(expected));
 }
@@ -259,14 +214,14 @@ TEST_F(ConfigFileTest, EveryCommandLineIsSentAndSavedWhole) {
 // At start an installation screen may save before the commands were sent: the first
 // read has kept them already.
 TEST_F(ConfigFileTest, SaveBeforeTheCommandsWereSentKeepsThem) {
-  PutFile("TELVARA.CFG", Joined(DefaultLines()) + "XFLOW OFF\r\nMAXFRAME 1\r\n");
+  PutFile("TELVARA.CFG", Joined(DefaultConfigLines()) + "XFLOW OFF\r\nMAXFRAME 1\r\n");
   ASSERT_TRUE(LoadConfiguration());
   SaveConfiguration();
-  EXPECT_EQ(Cfg(), Joined(DefaultLines()) + "XFLOW OFF\r\nMAXFRAME 1\r\n");
+  EXPECT_EQ(Cfg(), Joined(DefaultConfigLines()) + "XFLOW OFF\r\nMAXFRAME 1\r\n");
 }
 
 TEST_F(ConfigFileTest, WithoutASeparatorNothingIsSent) {
-  std::vector<std::string> lines = DefaultLines();
+  std::vector<std::string> lines = DefaultConfigLines();
   lines.pop_back();
   lines.push_back("XFLOW OFF");
   PutFile("TELVARA.CFG", Joined(lines));
@@ -278,7 +233,7 @@ TEST_F(ConfigFileTest, WithoutASeparatorNothingIsSent) {
 // The port chosen on an installation screen at start stays open with its line; the
 // other values, the colours above all, come back from the file.
 TEST_F(ConfigFileTest, SecondReadLeavesTheOpenPortAndLine) {
-  std::vector<std::string> lines = DefaultLines();
+  std::vector<std::string> lines = DefaultConfigLines();
   lines[21] = "30";
   PutFile("TELVARA.CFG", Joined(lines));
   settings.comPort = 2;
@@ -312,7 +267,7 @@ TEST_F(ConfigFileTest, ReadOnlyFileIsNotReplaced) {
 // A write that fails half-way (the file size limit stands in for a full disk) leaves
 // the old file as it was and no new file beside it.
 TEST_F(ConfigFileTest, FailingWriteLeavesTheOldFileUntouched) {
-  const std::string old = Joined(DefaultLines()) + "OLD COMMAND\r\n";
+  const std::string old = Joined(DefaultConfigLines()) + "OLD COMMAND\r\n";
   PutFile("TELVARA.CFG", old);
   settings.myCall = "DL1ABC";
   rlimit saved{};
@@ -376,7 +331,7 @@ class StartUpWithConfigTest : public FakeMachineTest {
 
 // Both reads fail and say so; the built-in values are in force.
 TEST_F(StartUpWithConfigTest, AFileThatStopsAfterLine30FailsTwice) {
-  std::vector<std::string> lines = DefaultLines();
+  std::vector<std::string> lines = DefaultConfigLines();
   lines[1] = "1200";
   lines.resize(30);
   PutFile("TELVARA.CFG", Joined(lines));
@@ -390,7 +345,7 @@ TEST_F(StartUpWithConfigTest, AFileThatStopsAfterLine30FailsTwice) {
 // The commands go out in command mode after the sign-on and before the clock line; the
 // file's calls go out in the parameter lines.
 TEST_F(StartUpWithConfigTest, CommandsGoOutBeforeTheClockLine) {
-  std::vector<std::string> lines = DefaultLines();
+  std::vector<std::string> lines = DefaultConfigLines();
   lines[33] = "DL1ABC";
   lines[34] = "DABC";
   lines.push_back("MAXFRAME 2");
@@ -408,7 +363,7 @@ TEST_F(ConfigFileTest, SaveThroughASymbolicLinkKeepsTheLink) {
   std::filesystem::create_symlink("real/telvara.cfg", "TELVARA.CFG");
   SaveConfiguration();
   EXPECT_TRUE(std::filesystem::is_symlink("TELVARA.CFG"));
-  EXPECT_EQ(FileBytes("real/telvara.cfg"), Joined(DefaultLines()));
+  EXPECT_EQ(FileBytes("real/telvara.cfg"), Joined(DefaultConfigLines()));
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "config_lines.h"
+#include "fake_machine.h"
 #include "sim_process.h"
 #include "tmux_session.h"
 
@@ -21,59 +22,20 @@ std::string Frame(const std::string& body) {
   return "\x01" + body + "\x17";
 }
 
-// COM1 to the stand-in, short delays and display time, yellow on blue for received text.
+// COM1 to the stand-in, short delays and display time, no alerts, yellow on blue for
+// received text, the calls, and two controller commands.
 std::vector<std::string> ConfigLines() {
-  return {"1",
-          "9600",
-          "8",
-          "n",
-          "1",
-          "1016",
-          "4",
-          "760",
-          "3",
-          "1000",
-          "4",
-          "744",
-          "3",
-          "r",
-          "n",
-          "100",
-          "2",
-          "5",
-          " 3.2768000000E+04",
-          "n",
-          "1000",
-          "30",
-          "31",
-          "32",
-          "79",
-          "112",
-          "62",
-          "30",
-          "116",
-          "206",
-          "N",
-          "OFF",
-          "ON",
-          "DL1ABC",
-          "DABC",
-          "***** Below this line extra commands for the PK232 *****",
-          "MAXFRAME 2",
-          "XFLOW OFF"};
-}
-
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::vector<std::string> lines = DefaultConfigLines();
+  lines[15] = "100";
+  lines[16] = "2";
+  lines[17] = "5";
+  lines[19] = "n";
+  lines[21] = "30";
+  lines[33] = "DL1ABC";
+  lines[34] = "DABC";
+  lines.push_back("MAXFRAME 2");
+  lines.push_back("XFLOW OFF");
+  return lines;
 }
 
 class ConfigEndToEnd : public ::testing::Test {
@@ -81,9 +43,7 @@ class ConfigEndToEnd : public ::testing::Test {
   // The program in the stand-in's folder, with the file written there first (as LF
   // lines, as a Linux editor writes them).
   void Start(const std::vector<std::string>& env) {
-    std::string lf;
-    for (const std::string& line : ConfigLines()) lf += line + "\n";
-    std::ofstream(sim->Dir() + "/TELVARA.CFG", std::ios::binary) << lf;
+    std::ofstream(sim->Dir() + "/TELVARA.CFG", std::ios::binary) << Joined(ConfigLines(), "\n");
     std::vector<std::string> all = env;
     all.push_back("TELVARA_SPEAKER=none");
     tmux = std::make_unique<TmuxSession>("cd " + ShellQuote(sim->Dir()) + " && " + kTelvara, all);
@@ -130,7 +90,7 @@ TEST_F(ConfigEndToEnd, TheFilesCommandsCallsAndColoursAtStartThenAltCAndASave) {
   ASSERT_TRUE(tmux->WaitForText("The configuration of the programm is saved in TELVARA.CFG!"));
   std::vector<std::string> expected = ConfigLines();
   expected[33] = "DL2XYZ";
-  EXPECT_EQ(ReadFile(sim->Dir() + "/TELVARA.CFG"), CrLf(expected));
+  EXPECT_EQ(FileBytes(sim->Dir() + "/TELVARA.CFG"), Joined(expected));
   tmux->SendKeys({"Escape"});
   ASSERT_TRUE(tmux->WaitForText("Commands & Transmit"));
   EXPECT_TRUE(tmux->Running());

@@ -42,30 +42,7 @@
 
 namespace {
 
-// Keys that the operator types at given machine times.
-class ScheduledKeys : public platform::EventSource {
- public:
-  void Add(uint64_t atMs, std::string_view keys) {
-    for (char c : keys) pending_.push_back({atMs, uint8_t(c)});
-    platform::AddEventSource(this);
-  }
-  void Clear() { pending_.clear(); }
-  std::optional<uint64_t> DueMs() const override {
-    if (pending_.empty()) return std::nullopt;
-    return pending_.front().atMs;
-  }
-  void Service(short) override {
-    while (!pending_.empty() && pending_.front().atMs <= platform::NowMs()) {
-      platform::PushKey(pending_.front().byte);
-      pending_.pop_front();
-    }
-  }
-
- private:
-  std::deque<SentByte> pending_;
-};
-ScheduledKeys scheduledKeys;
-
+// What the world does at given machine times: keys typed, a look at the screen.
 class ScheduledActions : public platform::EventSource {
  public:
   void Add(uint64_t atMs, std::function<void()> action) {
@@ -101,7 +78,6 @@ ScheduledActions scheduledActions;
 void ResetMachine() {
   platform::UseVirtualClock(0);
   platform::SetVirtualWallClock({2026, 3, 5, 4}, {7, 4, 0, 0});
-  scheduledKeys.Clear();
   scheduledActions.Clear();
   platform::ClearKeyboard();
   platform::DetachAllWires();
@@ -167,7 +143,7 @@ void TypeExtendedKey(uint8_t scan) {
 }
 
 void TypeKeysAt(uint64_t atMs, std::string_view keys) {
-  scheduledKeys.Add(atMs, keys);
+  RunAt(atMs, [typed = std::string(keys)] { TypeKeys(typed); });
 }
 
 void RunAt(uint64_t atMs, std::function<void()> action) {
