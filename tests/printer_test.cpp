@@ -6,11 +6,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -149,6 +153,37 @@ TEST_F(PrinterTest, TheDefaultIsLpWhenInstalledElseNoPrinter) {
   platform::OpenPrinter();
   EXPECT_EQ(platform::PrinterWrite("abc"), platform::kDeviceWriteFault);
   setenv("PATH", path.c_str(), 1);
+}
+
+// A serial printer's tty takes the jobs; a terminal that a process has as its
+// controlling terminal, or the program's own, is no printer.
+TEST_F(PrinterTest, ATerminalInUseIsNoPrinter) {
+  int master = -1, slave = -1;
+  char name[PATH_MAX];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  Open(name);
+  EXPECT_EQ(platform::PrinterWrite("job"), 0);
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    ioctl(open(name, O_RDWR), TIOCSCTTY, 0);
+    char c;
+    [[maybe_unused]] ssize_t n = write(ready[1], "r", 1);
+    n = read(done[0], &c, 1);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  Open(name);
+  EXPECT_EQ(platform::PrinterWrite("job"), platform::kDeviceWriteFault);
+  ASSERT_EQ(write(done[1], "d", 1), 1);
+  waitpid(child, nullptr, 0);
+  Open("/dev/tty");
+  EXPECT_EQ(platform::PrinterWrite("job"), platform::kDeviceWriteFault);
+  for (int fd : {master, slave, ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 
 #include "platform/dos/dos_env.h"
 #include "platform/dos/exit.h"
+#include "platform/host/controlling_tty.h"
 #include "platform/host/sys_call.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
@@ -62,7 +64,17 @@ bool Installed(std::string_view program) {
   return false;
 }
 
+// A terminal in use (some process's controlling terminal, or the program's own) is no
+// printer: the jobs would be written into someone's screen. A serial printer's tty is.
+bool TerminalInUse(const char* path) {
+  struct stat st {};
+  if (stat(path, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const TerminalOwner owner = ControllingOwner(st.st_rdev);
+  return owner.ownTerminal || owner.process != 0;
+}
+
 void OpenDevice(const char* path, bool create) {
+  if (TerminalInUse(path)) return;
   printer.fd = RetryOnInterrupt([&] {
     return open(path,
                 O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0),
