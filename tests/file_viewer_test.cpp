@@ -14,6 +14,7 @@
 #include "config/settings.h"
 #include "core/program_end.h"
 #include "fake_machine.h"
+#include "files/capture_file.h"
 #include "platform/dos/exit.h"
 #include "platform/pc/video.h"
 #include "screen/primitives.h"
@@ -197,6 +198,23 @@ TEST_F(FileViewerTest, AltVAsksForTheNameOfAFileInAnyCase) {
   EXPECT_EQ(op.SeenCell(1, 1, 10), before[9 * 80]);
   EXPECT_EQ(Row(op, 1, 23), Numbered(21));
   ExpectScreenAsBefore();
+}
+
+TEST_F(FileViewerTest, AltVClosesAnOpenCaptureFileFirst) {
+  PutFile("notes.txt", Lines(3));
+  {
+    ScriptedOperator opening({"cap.txt\r"});
+    OpenCaptureFile();
+  }
+  ASSERT_TRUE(capture.captureOpen);
+  MessageLog log;
+  ScriptedOperator op({"notes.txt\r", kEsc});
+  steps = 2;
+  View("", op, kViewAsk);
+  EXPECT_FALSE(capture.captureOpen);
+  ASSERT_FALSE(log.Messages().empty());
+  EXPECT_EQ(log.Messages().front(), "Receive file is closed!!");
+  EXPECT_EQ(Row(op, 1, 3), Numbered(1));
 }
 
 TEST_F(FileViewerTest, AltVWithoutANameOrWithAMissingFileLeavesNoBox) {
