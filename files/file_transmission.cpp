@@ -102,6 +102,17 @@ void ReportEnd(uint8_t stopKey, int readError) {
   }
 }
 
+// WORDOUT is a host-mode command: out of host mode (the maildrop check) its frame would
+// land in the text that the controller's command mode takes.
+void SetWordOut(bool on) {
+  if (hostModeState.dumbTerminal) {
+    operating.wordOut = on;
+    return;
+  }
+  operating.wordOut = !on;
+  ToggleWordOut();
+}
+
 std::string_view CqFileName(ModeFamily family) {
   if (family == 'P') return "TELVARA.CQP";
   if (family == 'A') return "TELVARA.CQA";
@@ -163,8 +174,7 @@ void TransmitFile() {
   ShowMessage("Reading the file: " + fileNameBox.fileName + "   To STOP use ESC!!", 'n');
   uint8_t stopKey = ' ';
   int readError = 0;
-  operating.wordOut = true;
-  ToggleWordOut();
+  SetWordOut(false);
   DrawStatusLine();
   do {
     if (LinkDown()) stopKey = ESC;
@@ -175,6 +185,6 @@ void TransmitFile() {
   ReportEnd(stopKey, readError);
   platform::Close(sendFile);
   platform::Delay(kWordOutPauseMs);
-  ToggleWordOut();
+  SetWordOut(true);
   DrawStatusLine();
 }

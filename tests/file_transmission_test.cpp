@@ -97,13 +97,15 @@ TEST_F(FileTransmissionTest, FramingBytesAreEscapedA04hIsLeftOutAndCtrlZEndsTheT
   EXPECT_EQ(watch.messages.back(), "End of reading file: CTRL.TXT !");
 }
 
-TEST_F(FileTransmissionTest, DuringTheMaildropCheckTheChunkGoesOutBare) {
+TEST_F(FileTransmissionTest, DuringTheMaildropCheckTheTextGoesOutBare) {
   linkStatus.linkState = 'S';
   hostModeState.maildropCheck = true;
   hostModeState.dumbTerminal = true;
   Put("MAIL.TXT", std::string(80, 'm'));
   Send("MAIL.TXT");
-  EXPECT_EQ(Text(), std::string(80, 'm'));
+  // Nor do WORDOUT frames go to the controller's command mode, into the text.
+  EXPECT_EQ(wire->SentText(), std::string(80, 'm'));
+  EXPECT_TRUE(operating.wordOut);
 }
 
 TEST_F(FileTransmissionTest, AnEmptyFileSendsOneEmptyFrameAndEnds) {
