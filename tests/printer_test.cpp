@@ -9,9 +9,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -21,6 +19,7 @@
 #include <string>
 
 #include "platform/pc/machine.h"
+#include "terminal_holder.h"
 
 namespace {
 
@@ -163,27 +162,13 @@ TEST_F(PrinterTest, ATerminalInUseIsNoPrinter) {
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
   Open(name);
   EXPECT_EQ(platform::PrinterWrite("job"), 0);
-  int ready[2], done[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(done), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    ioctl(open(name, O_RDWR), TIOCSCTTY, 0);
-    char c;
-    [[maybe_unused]] ssize_t n = write(ready[1], "r", 1);
-    n = read(done[0], &c, 1);
-    _exit(0);
-  }
-  char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  TerminalHolder shell(name);
   Open(name);
   EXPECT_EQ(platform::PrinterWrite("job"), platform::kDeviceWriteFault);
-  ASSERT_EQ(write(done[1], "d", 1), 1);
-  waitpid(child, nullptr, 0);
+  shell.Release();
   Open("/dev/tty");
   EXPECT_EQ(platform::PrinterWrite("job"), platform::kDeviceWriteFault);
-  for (int fd : {master, slave, ready[0], ready[1], done[0], done[1]}) close(fd);
+  for (int fd : {master, slave}) close(fd);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/pc/ports.h"
 #include "platform/pc/timer.h"
 #include "serial/com_port.h"
+#include "terminal_holder.h"
 
 namespace {
 
@@ -226,21 +227,7 @@ TEST_F(TtyWireTest, MissingDeviceIsAbsentForItsReasonAndMissingLockFolderPassedO
 // A terminal that a process has as its controlling terminal (a shell's, an editor's) is
 // never taken over, nor the program's own; once nobody has it, it opens.
 TEST_F(TtyWireTest, TerminalsInUseAreRefusedWithTheReason) {
-  int ready[2], done[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(done), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    const int tty = open(pty.path.c_str(), O_RDWR);  // becomes its controlling terminal
-    ioctl(tty, TIOCSCTTY, 0);
-    [[maybe_unused]] ssize_t n = write(ready[1], "r", 1);
-    char c;
-    n = read(done[0], &c, 1);
-    _exit(0);
-  }
-  char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  TerminalHolder shell(pty.path);
   char device[PATH_MAX];
   ASSERT_NE(realpath(pty.path.c_str(), device), nullptr);
   termios before{};
@@ -248,20 +235,18 @@ TEST_F(TtyWireTest, TerminalsInUseAreRefusedWithTheReason) {
   TtyWire inUse("COM2", pty.path, lockDir);
   EXPECT_FALSE(inUse.Open());
   EXPECT_EQ(inUse.Notice(), "COM2: " + std::string(device) + " is the terminal of process " +
-                                std::to_string(child));
+                                std::to_string(shell.Pid()));
   termios after{};
   tcgetattr(pty.slave, &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag) << "its echo and line editing are left alone";
   EXPECT_FALSE(std::filesystem::exists(lockPath));
 
-  ASSERT_EQ(write(done[1], "d", 1), 1);
-  waitpid(child, nullptr, 0);
+  shell.Release();
   EXPECT_TRUE(inUse.Open()) << inUse.Notice();
 
   TtyWire own("COM1", "/dev/tty", lockDir);
   EXPECT_FALSE(own.Open());
   EXPECT_EQ(own.Notice(), "COM1: /dev/tty is this program's own terminal");
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
 // The port behind a symlink (as /dev/serial/by-id names are) on the machine: the
