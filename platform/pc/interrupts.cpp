@@ -79,6 +79,10 @@ bool InterruptsEnabled() {
   return interruptFlag;
 }
 
+bool InInterruptHandler() {
+  return delivering;
+}
+
 void DeliverInterrupts() {
   if (delivering) return;
   DeliveryGuard guard;

@@ -14,6 +14,8 @@ void SetIntVec(uint8_t vector, InterruptHandler handler);
 void DisableInterrupts();  // CLI
 void EnableInterrupts();   // STI: pending interrupts are delivered at once
 bool InterruptsEnabled();
+// True while a hardware interrupt's handler runs.
+bool InInterruptHandler();
 
 // Calls the handlers of every unmasked pending interrupt while interrupts are enabled.
 void DeliverInterrupts();

@@ -1,6 +1,7 @@
 // The PC's port decoder: the interrupt controllers and the COM UARTs; nothing else
 // answers (FFh). Events are delivered at port I/O, as an interrupt on the PC would be
-// taken between two instructions.
+// taken between two instructions; inside an interrupt handler nothing can be taken, so
+// its port I/O (several accesses per received byte) costs no look at the host.
 #include "platform/pc/ports.h"
 
 #include "platform/host/com_devices.h"
@@ -11,14 +12,14 @@
 namespace platform {
 
 uint8_t PortIn(uint16_t port) {
-  Pump(0);
+  if (!InInterruptHandler()) Pump(0);
   if (IsPicPort(port)) return PicPortIn(port);
   if (Uart8250* uart = UartAtPort(port)) return uart->Read(port & (uart::kRegisterCount - 1));
   return uart::kAbsent;
 }
 
 void PortOut(uint16_t port, uint8_t value) {
-  Pump(0);
+  if (!InInterruptHandler()) Pump(0);
   if (IsPicPort(port)) {
     PicPortOut(port, value);
   } else if (Uart8250* uart = UartAtPort(port)) {
