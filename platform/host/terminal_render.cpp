@@ -30,9 +30,10 @@ namespace {
 // for kQuietMs (the end of a burst, a typed echo), or every kStreamingMs while text keeps
 // streaming in, and never twice within kRenderIntervalMs. Each frame costs the terminal
 // its cursor moves and colour changes besides the cells, so text at the line rate is
-// drawn in pieces of tens of characters rather than one by one.
+// drawn in pieces of tens of characters rather than one by one. The quiet time is longer
+// than the steps in which the serial line hands over a steady stream (4 ms).
 inline constexpr uint64_t kRenderIntervalMs = 10;
-inline constexpr uint64_t kQuietMs = 3;
+inline constexpr uint64_t kQuietMs = 6;
 inline constexpr uint64_t kStreamingMs = 50;
 inline constexpr int kAnsiColours = 8;
 inline constexpr int kAnsiWhite = 7;
@@ -142,7 +143,11 @@ short PairOf(int foreground, int background) {
   return short(renderer.pairBase + background * Foregrounds() + (foreground ^ kAnsiWhite));
 }
 
+// The terminal's own colours stand for pair 0: ncurses then takes the blank lines a
+// scroll brings in as they are, rather than writing a row of spaces over each one on a
+// terminal without background-colour erase.
 void MakePairs() {
+  use_default_colors();
   renderer.pairBase = COLOR_PAIRS > kAnsiColours * Foregrounds() ? 1 : 0;
   for (int background = 0; background < kAnsiColours; ++background) {
     for (int foreground = 0; foreground < Foregrounds(); ++foreground) {
