@@ -29,10 +29,14 @@ BeforeWaitHook beforeWait = nullptr;
 // to the renderer's own pace.
 inline constexpr int kLongWaitMs = 50;
 
-uint64_t HostNowMs() {
+uint64_t HostNowUs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+  return uint64_t(ts.tv_sec) * 1000000 + uint64_t(ts.tv_nsec) / 1000;
+}
+
+uint64_t HostNowMs() {
+  return HostNowUs() / 1000;
 }
 
 std::optional<uint64_t> EarliestDue(const std::vector<EventSource*>& list) {
@@ -172,6 +176,10 @@ void EventSourceChanged() {
 
 uint64_t NowMs() {
   return virtualClock ? virtualNow : HostNowMs();
+}
+
+uint64_t NowUs() {
+  return virtualClock ? virtualNow * 1000 : HostNowUs();
 }
 
 void UseVirtualClock(uint64_t startMs) {

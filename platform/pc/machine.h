@@ -30,6 +30,8 @@ void EventSourceChanged();
 
 // Milliseconds of machine time: monotonic host time, or the virtual clock.
 uint64_t NowMs();
+// The same clock in microseconds, for waits that must not come out shorter than asked.
+uint64_t NowUs();
 
 // Tests: time stands still until the program waits; a wait jumps to its end or to the
 // next due event. startMs is where the clock begins.

@@ -56,9 +56,10 @@ DosTime TimeOf(const tm& t) {
 
 void Delay(unsigned ms) {
   NoteProgramActive();
-  const uint64_t end = NowMs() + ms;
+  // Counted in microseconds: whole milliseconds would let a delay end up to 1 ms early.
+  const uint64_t end = NowUs() + uint64_t(ms) * 1000;
   if (ms == 0) Pump(0);
-  while (NowMs() < end) Pump(int(end - NowMs()));
+  for (uint64_t now = NowUs(); now < end; now = NowUs()) Pump(int((end - now + 999) / 1000));
 }
 
 DosDate GetDate() {
