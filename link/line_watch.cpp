@@ -18,7 +18,9 @@
 
 namespace {
 
-constexpr uint64_t kSilenceMs = 10000;    // unanswered polls this long are said
+constexpr uint64_t kSilenceMs = 10000;  // unanswered polls this long are said
+// Polls skipped because received bytes wait (traffic, noise) are no silence.
+constexpr uint64_t kPollingGapMs = 2000;
 constexpr uint64_t kAnswerWaitMs = 1000;  // for the poll after the device is back
 constexpr unsigned kAnswerStepMs = 10;
 
@@ -26,7 +28,8 @@ struct LineWatch {
   bool deviceGone = false;
   bool silenceSaid = false;
   std::optional<uint64_t> unansweredSinceMs;  // the first poll since the last answer
-  uint32_t answers = 0;
+  uint64_t lastPollMs = 0;
+  uint32_t frames = 0;
 };
 LineWatch watch;
 
@@ -35,15 +38,15 @@ Text PortName() {
 }
 
 bool AnswerWithin(uint64_t ms) {
-  const uint32_t before = watch.answers;
-  for (uint64_t waited = 0; waited < ms && watch.answers == before; waited += kAnswerStepMs) {
+  const uint32_t before = watch.frames;
+  for (uint64_t waited = 0; waited < ms && watch.frames == before; waited += kAnswerStepMs) {
     if (RxDataWaiting()) {
       ReadHostFrames();
     } else {
       platform::Delay(kAnswerStepMs);
     }
   }
-  return watch.answers != before;
+  return watch.frames != before;
 }
 
 void DeviceBack() {
@@ -71,7 +74,8 @@ bool WatchLine() {
     watch.silenceSaid = false;
     ShowMessage("PK-232 answers again", 'n');
   } else if (!watch.silenceSaid && watch.unansweredSinceMs &&
-             platform::NowMs() - *watch.unansweredSinceMs >= kSilenceMs) {
+             platform::NowMs() - *watch.unansweredSinceMs >= kSilenceMs &&
+             platform::NowMs() - watch.lastPollMs < kPollingGapMs) {
     watch.silenceSaid = true;
     ShowMessage("NO RESPONSE from PK-232 ", 'y');
   }
@@ -79,12 +83,13 @@ bool WatchLine() {
 }
 
 void NotePollSent() {
-  if (!watch.unansweredSinceMs) watch.unansweredSinceMs = platform::NowMs();
+  watch.lastPollMs = platform::NowMs();
+  if (!watch.unansweredSinceMs) watch.unansweredSinceMs = watch.lastPollMs;
 }
 
-void NoteAnswer() {
+void NoteWholeFrame() {
   watch.unansweredSinceMs.reset();
-  watch.answers++;
+  watch.frames++;
 }
 
 void ResetLineWatch() {

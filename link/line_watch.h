@@ -7,7 +7,8 @@
 bool WatchLine();
 // A status poll has gone out.
 void NotePollSent();
-// A whole answer frame came from the controller.
-void NoteAnswer();
+// A whole frame came from the controller: it is there and in host mode, whether the
+// frame answers a poll or brings text (a controller busy with traffic answers late).
+void NoteWholeFrame();
 // Tests: the line as at start.
 void ResetLineWatch();

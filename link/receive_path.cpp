@@ -51,7 +51,10 @@ Body NextBodyByte(uint8_t& rx, bool paced) {
     sohPending = true;
     return Body::kLost;
   }
-  if (rx == ETB) return Body::kEnd;
+  if (rx == ETB) {
+    NoteWholeFrame();
+    return Body::kEnd;
+  }
   if (rx == DLE && !take()) return Body::kLost;
   return Body::kData;
 }
@@ -209,7 +212,6 @@ bool CollectFrameBody(int kind) {
     if (got == Body::kEnd) break;
   }
   if (got == Body::kLost) return false;
-  if (kind == kAnswerBody) NoteAnswer();
   if (linkStatus.statusFrame.view().substr(0, 3) == "TLY") {
     Alert("SS");
     platform::Delay(100);

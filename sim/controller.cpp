@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "sim/words.h"
 
@@ -15,7 +16,11 @@ inline constexpr int kBurstDefault = 5000;
 inline constexpr int64_t kPauseDefaultMs = 500;
 inline constexpr size_t kBurstFrameBody = 200;
 inline constexpr std::string_view kBurstLine =
-    "The quick brown fox jumps over the lazy dog 0123456789\r";
+    " The quick brown fox jumps over the lazy dog 0123456789\r";
+inline constexpr int kNoiseDefault = 20000;
+// Noise comes as a line brings it, about 9600 baud: answers still find their way between.
+inline constexpr int64_t kNoiseStepMs = 10;
+inline constexpr size_t kNoiseStepBytes = 10;
 }  // namespace
 
 Controller::Controller(SimConfig config, Transcript& transcript)
@@ -62,7 +67,7 @@ bool Controller::Control(int64_t now, std::string_view line) {
 bool Controller::FaultLine(int64_t now, std::string_view word, std::string_view arg) {
   if (word == "NORMAL") {
     faults_ = Faults{};
-    garbageDue_ = burstDue_ = kNever;
+    garbageDue_ = burstDue_ = noiseDue_ = kNever;
   } else if (word == "SILENT" && arg.empty()) {
     faults_.silent = true;
   } else if (word == "WRONG-SIGNON" && arg.empty()) {
@@ -76,6 +81,11 @@ bool Controller::FaultLine(int64_t now, std::string_view word, std::string_view 
     const auto ms = arg.empty() ? kPauseDefaultMs : NumberIn(arg, 1, 600000);
     if (!ms) return false;
     faults_.pauseNextMs = *ms;
+  } else if (word == "NOISE") {
+    const auto n = arg.empty() ? kNoiseDefault : NumberIn(arg, 1, 1000000);
+    if (!n) return false;
+    faults_.noiseBytes = static_cast<size_t>(*n);
+    noiseDue_ = now;
   } else if (word == "BURST") {
     const auto n = arg.empty() ? kBurstDefault : NumberIn(arg, 1, 1000000);
     if (!n) return false;
@@ -98,7 +108,7 @@ std::string Controller::Take(int64_t now) {
 }
 
 int64_t Controller::NextDue() const {
-  int64_t next = std::min({signOnDue_, linkDue_, monitorDue_, garbageDue_, burstDue_});
+  int64_t next = std::min({signOnDue_, linkDue_, monitorDue_, garbageDue_, burstDue_, noiseDue_});
   if (!output_.empty()) next = std::min(next, output_.front().due);
   return next;
 }
@@ -116,6 +126,7 @@ void Controller::Advance(int64_t now) {
       Timer{&Controller::monitorDue_, &Controller::MonitorTimer},
       Timer{&Controller::garbageDue_, &Controller::GarbageTimer},
       Timer{&Controller::burstDue_, &Controller::BurstTimer},
+      Timer{&Controller::noiseDue_, &Controller::NoiseTimer},
   };
   for (;;) {
     const Timer* next = &kTimers[0];
@@ -181,18 +192,30 @@ void Controller::ScheduleGarbage(int64_t now) {
 }
 
 // Line noise between frames: any byte but SOH and ETB, so the frames around stay whole.
-void Controller::GarbageTimer(int64_t now) {
-  if (!faults_.garbage) return;
-  ScheduleGarbage(now);
-  if (!hostMode_ || faults_.silent) return;
-  std::string noise(3 + random_() % 10, '\0');
+std::string Controller::Noise(size_t count) {
+  std::string noise(count, '\0');
   for (char& b : noise) {
     do {
       b = static_cast<char>(random_() & 0xFF);
     } while (b == ascii::SOH || b == ascii::ETB);
   }
+  return noise;
+}
+
+void Controller::GarbageTimer(int64_t now) {
+  if (!faults_.garbage) return;
+  ScheduleGarbage(now);
+  if (!hostMode_ || faults_.silent) return;
+  const std::string noise = Noise(3 + random_() % 10);
   output_.push_back({now, noise});
   transcript_.Event(now, "garbage " + QuoteBytes(noise));
+}
+
+void Controller::NoiseTimer(int64_t now) {
+  const size_t count = std::min(faults_.noiseBytes, kNoiseStepBytes);
+  faults_.noiseBytes -= count;
+  if (faults_.noiseBytes > 0) noiseDue_ = now + kNoiseStepMs;
+  if (!faults_.silent) output_.push_back({now, Noise(count)});
 }
 
 void Controller::BurstTimer(int64_t now) {
@@ -200,8 +223,14 @@ void Controller::BurstTimer(int64_t now) {
   const size_t total = static_cast<size_t>(faults_.burstBytes);
   faults_.burstBytes = 0;
   transcript_.Event(now, "burst of " + std::to_string(total) + " text bytes");
+  // Numbered lines: a piece lost anywhere shows.
   std::string text;
-  while (text.size() < total) text += kBurstLine;
+  for (int line = 1; text.size() < total; ++line) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%06d", line);
+    text += number;
+    text += kBurstLine;
+  }
   text.resize(total);
   for (size_t at = 0; at < total; at += kBurstFrameBody) {
     SendFrame(now, '0', std::string_view(text).substr(at, kBurstFrameBody));

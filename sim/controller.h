@@ -53,6 +53,7 @@ struct Faults {
   bool cutNext = false;      // the next frame loses its second half and its ETB
   int64_t pauseNextMs = 0;   // the next frame stops this long in its middle
   int burstBytes = 0;        // text bytes to send in one go once in host mode
+  size_t noiseBytes = 0;     // line noise still to come, at about the line rate
 };
 
 enum class LinkPhase {
@@ -90,7 +91,9 @@ class Controller {
   void SendText(int64_t now, std::string_view text);
   void FlushEcho(int64_t now);
   void Advance(int64_t now);
+  std::string Noise(size_t count);
   void GarbageTimer(int64_t now);
+  void NoiseTimer(int64_t now);
   void BurstTimer(int64_t now);
   void ScheduleGarbage(int64_t now);
   int64_t AfterAbout(int64_t now, int64_t gap);
@@ -168,6 +171,7 @@ class Controller {
   int64_t monitorDue_ = kNever;
   int64_t garbageDue_ = kNever;
   int64_t burstDue_ = kNever;
+  int64_t noiseDue_ = kNever;
 };
 
 }  // namespace pk232sim

@@ -110,7 +110,8 @@ const char* UsageText() {
          "  -h, --help             this text\n"
          "  -V, --version          the version of pk232sim and of its build\n"
          "Control lines: silent, wrong-signon, garbage, cut, burst [N], pause [MS],\n"
-         "normal, connect CALL, disconnect.\n";
+         "noise [N] (N bytes of line noise at about 9600 baud), normal, connect CALL, disconnect.\n"
+         "The link is removed when pk232sim ends (SIGTERM, SIGINT, SIGHUP).\n";
 }
 
 }  // namespace pk232sim

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "received_bytes.h"
 #include "sim_process.h"
 #include "tmux_session.h"
 
@@ -19,18 +20,6 @@ const std::string kTelvara = TELVARA_BINARY;
 
 using Rows = std::vector<std::string>;
 
-// What the receive path makes of the stand-in's text: each CR followed by an LF, the
-// controller's own LFs dropped.
-std::string AsReceived(const std::string& sent) {
-  std::string text;
-  for (char c : sent) {
-    if (c == '\n') continue;
-    text += c;
-    if (c == '\r') text += '\n';
-  }
-  return text;
-}
-
 // The lines of the text, without their CR LF.
 std::vector<std::string> LinesOf(const std::string& sent) {
   std::vector<std::string> lines;
@@ -38,13 +27,6 @@ std::vector<std::string> LinesOf(const std::string& sent) {
   std::string line;
   while (std::getline(in, line)) lines.push_back(line.substr(0, line.size() - 1));
   return lines;
-}
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class ScrollbackEndToEnd : public ::testing::Test {
@@ -110,7 +92,7 @@ TEST_F(ScrollbackEndToEnd, AContactCapturedWithAltFIsWhatTheStandInSent) {
   ASSERT_TRUE(tmux->WaitForText("Receive file is closed!!"));
   ASSERT_TRUE(tmux->WaitFor(StatusShows("9600Bd")));
   const std::string sent = sim->SentText();
-  EXPECT_EQ(Contents(sim->Dir() + "/QSO.TXT"), AsReceived(sent));
+  EXPECT_EQ(FileContents(sim->Dir() + "/QSO.TXT"), AsReceived(sent));
 }
 
 TEST_F(ScrollbackEndToEnd, ViewerPagesOverMoreThanAScreenfulSavesAndGivesThePaneBack) {
@@ -152,7 +134,7 @@ TEST_F(ScrollbackEndToEnd, ViewerPagesOverMoreThanAScreenfulSavesAndGivesThePane
   AnswerFileName("sb.txt");
   ASSERT_TRUE(tmux->WaitForText("Please wait"));
   ASSERT_TRUE(tmux->WaitForText("Receive file is closed!!"));
-  EXPECT_EQ(Contents(sim->Dir() + "/SB.TXT"), AsReceived(sim->SentText()));
+  EXPECT_EQ(FileContents(sim->Dir() + "/SB.TXT"), AsReceived(sim->SentText()));
   // The closing message holds, and then the close waits once more: keys meanwhile are
   // dropped.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));

@@ -54,7 +54,7 @@ class LogbookTest : public TerminalTest {
   // A status poll at the local time hhmm with the link in this state, as the answer to
   // the poll before it left it.
   static void PollAt(const char* hhmm, LinkState state, ModeFamily mode = 'P') {
-    NoteAnswer();
+    NoteWholeFrame();
     linkStatus.linkState = state;
     linkStatus.modeFamily = mode;
     statusState.timeNow = hhmm;

@@ -14,13 +14,17 @@
 #include <string_view>
 #include <thread>
 
-SimProcess::SimProcess(const std::vector<std::string>& options) {
+SimProcess::SimProcess(const std::vector<std::string>& options) : options_(options) {
   char pattern[] = "/tmp/telvara-sim-XXXXXX";
   dir_ = mkdtemp(pattern);
+  Start();
+}
+
+void SimProcess::Start() {
   std::vector<std::string> args{
       PK232SIM_BINARY,          "--link",    LinkPath(),       "--transcript",
       dir_ + "/transcript.txt", "--control", dir_ + "/control"};
-  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), options_.begin(), options_.end());
   pid_ = fork();
   if (pid_ == 0) {
     std::vector<char*> argv;
@@ -35,9 +39,15 @@ SimProcess::SimProcess(const std::vector<std::string>& options) {
   if (access(LinkPath().c_str(), F_OK) != 0) throw std::runtime_error("pk232sim did not start");
 }
 
-SimProcess::~SimProcess() {
+void SimProcess::Stop() {
+  if (pid_ < 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+SimProcess::~SimProcess() {
+  Stop();
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }

@@ -14,6 +14,10 @@ class SimProcess {
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
 
+  // Ends the stand-in (as SIGTERM does) and starts it again on the same link name,
+  // with its transcript begun afresh: a controller switched off and on.
+  void Stop();
+  void Start();
   const std::string& Dir() const { return dir_; }
   std::string LinkPath() const { return dir_ + "/pk232"; }
   // Every byte the stand-in received, in order.
@@ -27,5 +31,6 @@ class SimProcess {
 
  private:
   std::string dir_;
+  std::vector<std::string> options_;
   pid_t pid_ = -1;
 };

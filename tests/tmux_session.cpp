@@ -109,6 +109,12 @@ bool TmuxSession::Running() const {
   return Tmux("display-message -p '#{pane_dead}'").rfind("0", 0) == 0;
 }
 
+std::string TmuxSession::PaneTty() const {
+  std::string tty = Tmux("display-message -p '#{pane_tty}'");
+  while (!tty.empty() && (tty.back() == '\n' || tty.back() == '\r')) tty.pop_back();
+  return tty;
+}
+
 int TmuxSession::PanePid() const {
   return std::atoi(Tmux("display-message -p '#{pane_pid}'").c_str());
 }

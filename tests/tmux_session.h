@@ -29,6 +29,8 @@ class TmuxSession {
   bool Running() const;
   // Process id of the window's command.
   int PanePid() const;
+  // The terminal device of the window (its command's controlling terminal).
+  std::string PaneTty() const;
 
  private:
   std::string Tmux(const std::string& args) const;
