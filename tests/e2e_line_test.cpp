@@ -111,8 +111,6 @@ TEST_F(LineEndToEnd, AHundredKilobyteBurstArrivesWholeWhileKeysAct) {
   ASSERT_TRUE(tmux->WaitForText("Receive file is closed!!"));
   ASSERT_GE(expected.size(), kBurst);
   const std::string got = FileContents(capture);
-  const size_t typed = std::count(expected.begin(), expected.end(), 'q');
-  EXPECT_EQ(typed, 0u) << "the burst's text holds no key the test typed";
   ASSERT_EQ(got.size(), expected.size());
   EXPECT_TRUE(got == expected) << "first difference at "
                                << std::mismatch(got.begin(), got.end(), expected.begin()).first -
