@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -81,11 +82,18 @@ class LineEndToEnd : public ::testing::Test {
   std::unique_ptr<TmuxSession> tmux;
 };
 
-// 100 kB of text frames reach the pseudo-terminal at once; the line brings them at 9600
-// baud, 25 times the ring, and the capture file holds them byte for byte. Keys typed
+// The burst's size: 20 kB (five rings, 21 s at 9600 baud) in the suite, which every
+// change runs; TELVARA_TEST_BURST=102400 for the 100 kB run (107 s).
+size_t BurstBytes() {
+  const char* bytes = std::getenv("TELVARA_TEST_BURST");
+  return bytes ? std::strtoul(bytes, nullptr, 10) : 20 * 1024;
+}
+
+// A burst of text frames reaches the pseudo-terminal at once; the line brings it at 9600
+// baud, many times the ring, and the capture file holds it byte for byte. Keys typed
 // meanwhile act within a frame's time.
-TEST_F(LineEndToEnd, AHundredKilobyteBurstArrivesWholeWhileKeysAct) {
-  constexpr size_t kBurst = 100 * 1024;
+TEST_F(LineEndToEnd, ABurstManyTimesTheRingArrivesWholeWhileKeysAct) {
+  const size_t kBurst = BurstBytes();
   StartInHostMode();
   tmux->SendKeys({"M-f"});
   ASSERT_TRUE(tmux->WaitForText("Name of receive file (Return = None):"));
