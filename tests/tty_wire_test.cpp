@@ -18,8 +18,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fake_machine.h"
+#include "platform/host/controlling_tty.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/timer.h"
 #include "serial/com_port.h"
@@ -247,6 +249,25 @@ TEST_F(TtyWireTest, TerminalsInUseAreRefusedWithTheReason) {
   TtyWire own("COM1", "/dev/tty", lockDir);
   EXPECT_FALSE(own.Open());
   EXPECT_EQ(own.Notice(), "COM1: /dev/tty is this program's own terminal");
+}
+
+// Processes that end while /proc is read (their stat file answers ESRCH mid-read) end
+// the look at them, never the program.
+TEST_F(TtyWireTest, ProcessesEndingDuringTheLookAtTerminalsAreNoFailure) {
+  char device[PATH_MAX];
+  ASSERT_NE(realpath(pty.path.c_str(), device), nullptr);
+  struct stat st {};
+  ASSERT_EQ(stat(device, &st), 0);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<pid_t> children;
+    for (int i = 0; i < 20; ++i) {
+      const pid_t child = fork();
+      if (child == 0) _exit(0);
+      children.push_back(child);
+    }
+    EXPECT_NO_THROW(platform::ControllingOwner(st.st_rdev));
+    for (pid_t child : children) waitpid(child, nullptr, 0);
+  }
 }
 
 // The port behind a symlink (as /dev/serial/by-id names are) on the machine: the

@@ -3,6 +3,7 @@
 // answer only for one's own terminal.
 #include "platform/host/controlling_tty.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -10,20 +11,30 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
+
+#include "platform/host/sys_call.h"
 
 namespace platform {
 namespace {
 
 constexpr unsigned kTtyMajor = 5;  // /dev/tty is 5:0, the caller's own terminal
 
+// The start of /proc/PID/stat, which holds tty_nr; empty when the process has gone,
+// even in the middle of the read (ESRCH).
+std::string StatLine(const std::string& statPath) {
+  const int fd = RetryOnInterrupt([&] { return open(statPath.c_str(), O_RDONLY | O_CLOEXEC); });
+  if (fd < 0) return {};
+  char buffer[512];
+  const ssize_t n = RetryOnInterrupt([&] { return read(fd, buffer, sizeof buffer); });
+  close(fd);
+  return n > 0 ? std::string(buffer, size_t(n)) : std::string();
+}
+
 // tty_nr of /proc/PID/stat: 0 when the process has none or is gone.
 dev_t ControllingTerminalOf(const std::string& statPath) {
-  std::ifstream in(statPath);
-  const std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string stat = StatLine(statPath);
   const size_t nameEnd = stat.rfind(')');  // the name in brackets may hold anything
   if (nameEnd == std::string::npos) return 0;
   std::istringstream fields(stat.substr(nameEnd + 1));
@@ -50,11 +61,14 @@ TerminalOwner ControllingOwner(dev_t device) {
       ControllingTerminalOf("/proc/self/stat") == device) {
     return {.ownTerminal = true};
   }
+  // An entry that goes while the list is read ends the look, never the program.
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
+  namespace fs = std::filesystem;
+  for (fs::directory_iterator it("/proc", error); !error && it != fs::directory_iterator();
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
     if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
-    if (ControllingTerminalOf(entry.path().string() + "/stat") == device) {
+    if (ControllingTerminalOf(it->path().string() + "/stat") == device) {
       return {.process = static_cast<pid_t>(std::atol(name.c_str()))};
     }
   }
