@@ -1,9 +1,10 @@
 // Items are read as whole keys, so an extended key (an arrow, a function key) is no
-// letter and chooses nothing. A value is cut at the frame rather than wrapped over the
-// items below it. Leaving with Esc while no port is present would leave the program
+// letter and chooses nothing. A value is cut short of the next item rather than written
+// over it. Leaving with Esc while no port is present would leave the program
 // deaf, so the exit confirmation of ALT-X comes instead; "Y" ends the program.
 #include "config/installation_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -133,11 +134,23 @@ constexpr std::array<ItemValue, 26> kItemValues{{
     {'y', 61, 19, 5, [] { return settings.mySelcall; }},
 }};
 
+// A value stops a blank short of the next letter or text on its row, or of the frame,
+// so that a long path or call never covers another item.
+std::size_t RoomFor(const ItemValue& item) {
+  int next = kInsideRight + 2;
+  for (const ItemLetter& l : kItemLetters) {
+    if (l.row == item.row && l.column > item.column) next = std::min<int>(next, l.column);
+  }
+  for (const FixedText& t : kFixedTexts) {
+    if (t.row == item.row && t.column > item.column) next = std::min<int>(next, t.column);
+  }
+  return std::size_t(next - 1 - item.column);
+}
+
 void ShowValue(const ItemValue& item) {
   BlankField(item.column, item.row, item.blanked);
   const Text value = item.value();
-  WriteAt(item.column, item.row, colours.dialogColour,
-          value.view().substr(0, std::size_t(kInsideRight - item.column)));
+  WriteAt(item.column, item.row, colours.dialogColour, value.view().substr(0, RoomFor(item)));
 }
 
 // The middle of a text too long for its place gives way, so both ends stay readable.
@@ -158,6 +171,7 @@ void ShowPortDevice() {
 }
 
 void DrawScreen() {
+  platform::console.textAttr = colours.dialogColour;
   DrawFrame(2, 1, 79, 23);
   HideCursor();
   for (const FixedText& t : kFixedTexts) WriteAt(t.column, t.row, colours.*t.colour, t.text);
@@ -337,14 +351,15 @@ void InstallationScreen() {
   const uint8_t column = CursorColumn(), row = CursorRow();
   SaveRect(kSlot, 1, 1, 80, 24);
   HideCursor();
-  platform::console.textAttr = colours.dialogColour;
   DrawScreen();
   char choice = 0;
   do {
     ComClose();
     choice = ReadChoice();
     CarryOut(choice);
-    ShowInstallationValue(choice);
+    // The whole screen rather than the one value: an answer longer than its row wraps
+    // below the window and scrolls the inside of the frame, items and all.
+    DrawScreen();
     OpenPresentPort();
     ShowPortDevice();
   } while (!Leaves(choice));

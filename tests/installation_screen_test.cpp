@@ -190,6 +190,17 @@ TEST_F(InstallationTest, ARefusedAnswerIsClearedBeforeTheNextRead) {
   EXPECT_EQ(settings.errorDisplayTime, 12);
 }
 
+// An editor path longer than the answer row wraps and scrolls the inside of the frame
+// while it is typed; afterwards every text and item is back in its place, and the path
+// is shown as far as the next item.
+TEST_F(InstallationTest, ALongAnswerLeavesTheScreenInPlace) {
+  const std::string path = "/home/someuser/.local/share/applications/bin/my-editor-wrapper";
+  std::vector<std::string> expected = kScreen;
+  expected[14].replace(21, 34, path.substr(0, 34));  // up to a blank before item "w"
+  EXPECT_EQ(RunWith("k" + path + "\r"), expected);
+  EXPECT_EQ(settings.editorPath, path);
+}
+
 // Down reads 0 and 80 ("P"), Right 0 and 77 ("M"), F7 to F10 65 to 68 ("A" to "D"):
 // none of them is an item.
 TEST_F(InstallationTest, ExtendedKeysChooseNothing) {
