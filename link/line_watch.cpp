@@ -15,6 +15,7 @@
 #include "screen/date_time.h"
 #include "screen/message_window.h"
 #include "serial/com_port.h"
+#include "serial/port_notice.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ bool WatchLine() {
       watch.deviceGone = true;
       ShowMessage(PortName() + ": the device is gone, waiting for it to come back", 'y');
     }
+    // Why it cannot be had meanwhile (a name that now stands for a terminal in use), once.
+    ShowPortNotice(comPort.portNo);
     return false;
   }
   if (watch.deviceGone) DeviceBack();

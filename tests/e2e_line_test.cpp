@@ -160,7 +160,8 @@ TEST_F(LineEndToEnd, ADeviceThatGoesAndComesBackAndATerminalInUseBehindItsName) 
   const std::string tty = shell.PaneTty();
   ASSERT_FALSE(tty.empty());
   std::filesystem::create_symlink(tty, sim->LinkPath());
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_TRUE(tmux->WaitForText("is the terminal of process")) << "the reason is said";
+  std::this_thread::sleep_for(std::chrono::seconds(2));
   const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
   termios t{};
   ASSERT_EQ(tcgetattr(fd, &t), 0);
