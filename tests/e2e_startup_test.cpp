@@ -55,13 +55,15 @@ TEST(EndToEnd, WakeUpLinesArriveWithTheirPauses) {
   ASSERT_TRUE(pty.ReadUntil("*\rrestart\r", 20000)) << pty.Text();
   const size_t star = pty.Text().find("*\rrestart\r");
   // "*", 20 ms, CR; 245 ms to "r"; then 20 ms per letter. The exact pauses are checked in
-  // virtual time; here a loaded machine may only stretch them.
-  EXPECT_GE(pty.MsBetween(star, star + 1), 19.0);
-  EXPECT_LT(pty.MsBetween(star, star + 1), 150.0);
-  EXPECT_GE(pty.MsBetween(star + 1, star + 2), 244.0);
-  EXPECT_LT(pty.MsBetween(star + 1, star + 2), 500.0);
-  EXPECT_GE(pty.MsBetween(star + 2, star + 3), 19.0);
-  EXPECT_LT(pty.MsBetween(star + 2, star + 3), 150.0);
+  // virtual time; here each pause need only exist. A loaded machine stretches them, and
+  // a late look at one byte shortens the pause after it: hence half of each as the
+  // least, and the letters' pauses counted together, which one late look cannot undo.
+  EXPECT_GE(pty.MsBetween(star, star + 1), 10.0);
+  EXPECT_LT(pty.MsBetween(star, star + 1), 250.0);
+  EXPECT_GE(pty.MsBetween(star + 1, star + 2), 122.0);
+  EXPECT_LT(pty.MsBetween(star + 1, star + 2), 1000.0);
+  EXPECT_GE(pty.MsBetween(star + 2, star + 9), 70.0) << "seven pauses of 20 ms";
+  EXPECT_LT(pty.MsBetween(star + 2, star + 9), 1000.0);
   // The terminal screen is drawn meanwhile.
   EXPECT_TRUE(tmux.WaitForText("Commands & Transmit"));
   EXPECT_NE(tmux.Screen()[0].find(" Receive "), std::string::npos);

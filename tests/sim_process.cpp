@@ -52,19 +52,15 @@ SimProcess::~SimProcess() {
   std::filesystem::remove_all(dir_, ignored);
 }
 
-std::string SimProcess::Received() const {
-  std::ifstream in(dir_ + "/transcript.txt");
-  std::string line, bytes;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string time, kind, hex;
-    fields >> time >> kind >> hex;
-    if (kind == "RX") bytes += char(std::stoi(hex, nullptr, 16));
-  }
-  return bytes;
-}
-
 namespace {
+
+// The transcript's whole lines: the sim may be writing the last one as it is read.
+std::vector<std::string> TranscriptLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line) && !in.eof();) lines.push_back(line);
+  return lines;
+}
 
 // A body as the transcript quotes it: "\r", "\n", "\xHH" and a backslash before '"'
 // and '\'.
@@ -92,10 +88,23 @@ std::string Unquoted(std::string_view quoted) {
 
 }  // namespace
 
+std::string SimProcess::Received() const {
+  std::string bytes;
+  for (const std::string& line : TranscriptLines(dir_ + "/transcript.txt")) {
+    std::istringstream fields(line);
+    std::string time, kind, hex;
+    fields >> time >> kind;
+    // A late read of the line takes several bytes at once, all on one line.
+    if (kind == "RX") {
+      while (fields >> hex) bytes += char(std::stoi(hex, nullptr, 16));
+    }
+  }
+  return bytes;
+}
+
 std::string SimProcess::SentText() const {
-  std::ifstream in(dir_ + "/transcript.txt");
-  std::string line, text;
-  while (std::getline(in, line)) {
+  std::string text;
+  for (const std::string& line : TranscriptLines(dir_ + "/transcript.txt")) {
     const size_t at = line.find(" TX 0 \"");
     if (at != std::string::npos && line.back() == '"') text += Unquoted(line.substr(at + 6));
   }

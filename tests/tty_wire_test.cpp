@@ -45,12 +45,18 @@ struct Pty {
     if (master >= 0) close(master);
     master = -1;
   }
-  std::string ReadMaster() {
+  // What the device side reads until count bytes came, or a second passed without any:
+  // bytes written one by one may arrive in several reads.
+  std::string ReadMaster(size_t count) {
+    std::string got;
     char buf[64];
     pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 1000) <= 0) return {};
-    const ssize_t n = read(master, buf, sizeof buf);
-    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+    while (got.size() < count && poll(&p, 1, 1000) > 0) {
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, size_t(n));
+    }
+    return got;
   }
   int master = -1, slave = -1;
   std::string path;
@@ -83,8 +89,14 @@ class TtyWireTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(folder), nullptr);
     lockDir = folder;
     lockPath = lockDir + "/LCK.." + pty.path.substr(pty.path.rfind('/') + 1);
+    // The line's pace in machine time: a test preempted between reading the device and
+    // taking what is due finds no more characters due than the line brought.
+    platform::UseVirtualClock(0);
   }
-  void TearDown() override { std::filesystem::remove_all(lockDir); }
+  void TearDown() override {
+    platform::UseHostClock();
+    std::filesystem::remove_all(lockDir);
+  }
   void WriteLock(const std::string& text) { std::ofstream(lockPath) << text; }
 
   Pty pty;
@@ -173,13 +185,13 @@ TEST_F(TtyWireTest, BytesBothWays) {
   EXPECT_TRUE(in.cts && in.dsr && in.dcd);
   wire.Send('O');
   wire.Send('P');
-  EXPECT_EQ(pty.ReadMaster(), "OP");
+  EXPECT_EQ(pty.ReadMaster(2), "OP");
   ASSERT_EQ(write(pty.master, "xy", 2), 2);
   Gather(wire);
   std::string got;
   for (uint8_t b; wire.Receive(b);) got += char(b);
   EXPECT_EQ(got, "x") << "the second character is still on the line";
-  usleep(3000);
+  platform::Delay(3);
   wire.Service(0);
   for (uint8_t b; wire.Receive(b);) got += char(b);
   EXPECT_EQ(got, "xy");
