@@ -1,11 +1,13 @@
 #include "core/command_line.h"
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "build_version.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/dos_path.h"
 #include "platform/pc/machine_setup.h"
 
 CommandLineOptions commandLine;
@@ -131,6 +133,34 @@ std::string TakeShort(std::string_view cluster, int argc, const char* const* arg
   return {};
 }
 
+// A path named at the start is the operator's, relative to the folder in which the
+// command was typed, not to the station folder entered afterwards.
+std::string FromFolder(std::string_view path, const std::string& folder) {
+  if (path.empty() || path.starts_with('/') || folder.empty()) return std::string(path);
+  return folder + "/" + std::string(path);
+}
+
+// The setup item's value (an option's or the environment's) when it is a path after
+// prefix; a command ("|...") or a word (none, alsa) is left as it is.
+void KeepPathFromFolder(const std::string& item, std::string_view prefix,
+                        const std::string& folder) {
+  const std::optional<std::string> value = platform::SetupValue(item);
+  if (!value || !value->starts_with(prefix) || value->starts_with('|')) return;
+  platform::SetSetupValue(
+      item,
+      std::string(prefix) + FromFolder(std::string_view(*value).substr(prefix.size()), folder));
+}
+
+void KeepPathsFromStartFolder() {
+  const std::string folder = platform::CurrentDirectory();
+  for (int port = 1; port <= kComPorts; ++port) {
+    KeepPathFromFolder("TELVARA_COM" + std::to_string(port), "", folder);
+  }
+  KeepPathFromFolder("TELVARA_SPEAKER", "wav:", folder);
+  KeepPathFromFolder("TELVARA_LPT1", "", folder);
+  commandLine.device = FromFolder(commandLine.device, folder);
+}
+
 }  // namespace
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLineOptions& options,
@@ -202,6 +232,7 @@ int ApplyCommandLine(int argc, const char* const* argv) {
   if (!commandLine.speaker.empty()) platform::SetSetupValue("TELVARA_SPEAKER", commandLine.speaker);
   if (!commandLine.lpt1.empty()) platform::SetSetupValue("TELVARA_LPT1", commandLine.lpt1);
   if (commandLine.directory.empty()) return -1;
+  KeepPathsFromStartFolder();
   if (const int result = platform::ChDir(commandLine.directory); result != 0) {
     std::fprintf(stderr, "telvara: cannot enter the station folder %s: %s\n",
                  commandLine.directory.c_str(),

@@ -137,6 +137,28 @@ TEST_F(CommandLineSetup, TheStationFolderBecomesTheCurrentDirectory) {
   EXPECT_EQ(std::filesystem::current_path(), station);
 }
 
+TEST_F(CommandLineSetup, PathsNamedAtTheStartStayInTheFolderOfTheCommand) {
+  TempFolder start;
+  const std::string here = std::filesystem::current_path().string();
+  std::filesystem::create_directory("station");
+  setenv("TELVARA_COM2", "pk232", 1);
+  ASSERT_EQ(Apply({"-C", "station", "-d", "dev/tty", "--com1", "../sim/pk", "--com3", "/dev/ttyS2",
+                   "--speaker", "wav:alerts.wav", "--lpt1", "printed.txt"}),
+            -1);
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(here) / "station");
+  EXPECT_EQ(platform::SetupValue("TELVARA_COM1"), here + "/../sim/pk");
+  EXPECT_EQ(platform::SetupValue("TELVARA_COM2"), here + "/pk232");
+  EXPECT_EQ(platform::SetupValue("TELVARA_COM3"), "/dev/ttyS2");
+  EXPECT_EQ(platform::SetupValue("TELVARA_SPEAKER"), "wav:" + here + "/alerts.wav");
+  EXPECT_EQ(platform::SetupValue("TELVARA_LPT1"), here + "/printed.txt");
+  settings.comPort = 1;
+  ApplyDeviceOption();
+  EXPECT_EQ(platform::SetupValue("TELVARA_COM1"), here + "/dev/tty");
+  ASSERT_EQ(Apply({"-C", "..", "--speaker", "none", "--lpt1", "|lp -d office"}), -1);
+  EXPECT_EQ(platform::SetupValue("TELVARA_SPEAKER"), "none");
+  EXPECT_EQ(platform::SetupValue("TELVARA_LPT1"), "|lp -d office");
+}
+
 struct Ending {
   int status;
   std::string out, err;

@@ -102,11 +102,15 @@ int OpenFailureCode(int err, const std::string& path) {
   }
 }
 
+std::string CurrentDirectory() {
+  std::vector<char> cwd(4096);
+  return getcwd(cwd.data(), cwd.size()) ? std::string(cwd.data()) : std::string();
+}
+
 std::string FullPath(std::string_view name) {
   std::string path = HostPath(name);
   if (!path.starts_with('/')) {
-    std::vector<char> cwd(4096);
-    if (getcwd(cwd.data(), cwd.size())) path = std::string(cwd.data()) + "/" + path;
+    if (const std::string cwd = CurrentDirectory(); !cwd.empty()) path = cwd + "/" + path;
   }
   std::vector<std::string_view> parts;
   for (std::string_view part : Components(path)) {

@@ -15,6 +15,9 @@ std::string HostPath(std::string_view name);
 // True when a and b differ at most in the case of ASCII letters, as MS-DOS compares.
 bool SameButCase(std::string_view a, std::string_view b);
 
+// The current directory's host path (MS-DOS's GetDir); empty when it cannot be read.
+std::string CurrentDirectory();
+
 // The IOResult code of an open of path that failed with errno err.
 int OpenFailureCode(int err, const std::string& path);
 
