@@ -1,7 +1,8 @@
 // Each byte goes to the file as it is captured (the platform writes unbuffered), so a
 // kill or a hang-up loses nothing that was received; a failing write closes the file
 // and keeps what was written before. A BS moves the write position back without
-// shortening the file: the byte stays until the next one overwrites it.
+// shortening the file: the byte stays until the next one overwrites it. Like the pane,
+// it never takes back a line end.
 #include "files/capture_file.h"
 
 #include "config/settings.h"
@@ -67,6 +68,19 @@ void ShowWriteFailure() {
   ShowCursor();
 }
 
+// A BS takes back what the pane takes back: never a line end, which the pane's cursor
+// cannot go back over, and never a byte from before this capture.
+void StepBackOverLastByte(platform::ByteFile& file) {
+  const uint64_t position = platform::FilePos(file);
+  if (position <= capture.captureStart || platform::Seek(file, position - 1) != 0) return;
+  uint8_t last = 0;
+  if (platform::Read(file, last) != 0 || last == CR || last == LF) {
+    platform::Seek(file, position);
+    return;
+  }
+  platform::Seek(file, position - 1);
+}
+
 }  // namespace
 
 void OpenCaptureFile() {
@@ -108,8 +122,7 @@ void CaptureChar(uint8_t c) {
   if (!capture.captureOpen || c == SUB) return;
   platform::ByteFile& file = capture.captureFile;
   if (c == BS) {
-    const uint64_t position = platform::FilePos(file);
-    if (position > capture.captureStart) platform::Seek(file, position - 1);
+    StepBackOverLastByte(file);
     return;
   }
   if (platform::Write(file, c) != 0) ShowWriteFailure();

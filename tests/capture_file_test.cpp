@@ -90,6 +90,8 @@ TEST_F(CaptureFileTest, ReceivedBytesReachTheFileAsThePaneShowsThem) {
       {"\bab", "ab"},
       {"one\rtwo\r\n", "one\r\ntwo\r\n"},  // the controller's LF is dropped, CR gets one
       {"a\tb\x7f", "a\tb\x7f"},
+      {"one\r\bx", "one\r\nx"},  // the pane keeps a line end, and so does the file
+      {"one\r\b\b\bx\by", "one\r\ny"},
   };
   for (const Case& c : cases) {
     Open("c.txt\r");
