@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,5 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
                       "directory; the speaker stays silent",
                       "telvara: TELVARA needs a terminal"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO would hold an open for writing until something reads it, and a WAV file is
+// completed by seeking back: the start goes on at once, without the recording.
+TEST(TerminalChecksWav, AFifoForTheRecordingIsRefusedWithoutWaiting) {
+  char folder[] = "/tmp/telvara-wav-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string fifo = std::string(folder) + "/alerts.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const Ending run = RunOnTerminal({"TERM=dumb", "TELVARA_SPEAKER=wav:" + fifo});
+  unlink(fifo.c_str());
+  rmdir(folder);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+  EXPECT_EQ(WEXITSTATUS(run.status), 1);
+  EXPECT_NE(run.output.find("telvara: TELVARA_SPEAKER: " + fifo +
+                            ": not a regular file; the speaker stays silent"),
+            std::string::npos)
+      << run.output;
+}
 
 }  // namespace

@@ -4,9 +4,15 @@
 // and completed at the close.
 #include "platform/host/wav_recorder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/pc/machine.h"
 
@@ -71,14 +77,26 @@ void FillUpToNow() {
 
 }  // namespace
 
-bool OpenWavRecorder(const std::string& path) {
+// The header is completed by seeking back, so only a regular file records; a FIFO is
+// refused without waiting for a reader (which would hold the start for ever).
+std::string OpenWavRecorder(const std::string& path) {
   CloseWavRecorder();
   wav = WavRecorder{};
-  wav.file = std::fopen(path.c_str(), "wb");
-  if (!wav.file) return false;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  struct stat st;
+  if (fd < 0 && errno != ENXIO) return std::strerror(errno);
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) close(fd);
+    return "not a regular file";
+  }
+  if (ftruncate(fd, 0) != 0 || !(wav.file = fdopen(fd, "wb"))) {
+    const std::string reason = std::strerror(errno);
+    close(fd);
+    return reason;
+  }
   wav.startMs = NowMs();
   WriteHeader(0);
-  return true;
+  return {};
 }
 
 void WavRecorderSwitch(uint16_t frequencyHz) {

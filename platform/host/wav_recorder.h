@@ -11,8 +11,8 @@ namespace platform {
 
 inline constexpr unsigned kWavRateHz = 8000;
 
-// Starts the file at machine time now; false when it cannot be created.
-bool OpenWavRecorder(const std::string& path);
+// Starts the file at machine time now; why it cannot be, or empty when it records.
+std::string OpenWavRecorder(const std::string& path);
 // The speaker switches to frequencyHz (0: off) at machine time now.
 void WavRecorderSwitch(uint16_t frequencyHz);
 // Writes the signal up to now and completes the header.

@@ -4,9 +4,7 @@
 // reach the backend and the tests' record: what the operator would hear.
 #include "platform/pc/speaker.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,11 +92,11 @@ void OpenSpeaker() {
   if (choice == "none") return;
   if (choice.starts_with("wav:")) {
     const std::string path(choice.substr(4));
-    if (OpenWavRecorder(path)) {
+    if (const std::string failure = OpenWavRecorder(path); failure.empty()) {
       speaker.backend = SpeakerBackend::kWav;
     } else {
       std::fprintf(stderr, "telvara: TELVARA_SPEAKER: %s: %s; the speaker stays silent\n",
-                   path.c_str(), std::strerror(errno));
+                   path.c_str(), failure.c_str());
     }
     return;
   }
