@@ -262,8 +262,10 @@ bool TtyWire::Receive(uint8_t& byte) {
   return true;
 }
 
+// While the pace still holds bytes, its due time wakes the machine anyway; the device is
+// read again once they are out, so a steady stream costs a wakeup a step, not a byte.
 int TtyWire::PollFd() const {
-  return received_.size() < kReceiveLimit ? fd_ : -1;
+  return received_.size() < kReceiveLimit && Unreleased() == 0 ? fd_ : -1;
 }
 
 std::optional<uint64_t> TtyWire::DueMs() const {
