@@ -80,7 +80,8 @@ TEST_F(ConfigEndToEnd, TheFilesCommandsCallsAndColoursAtStartThenAltCAndASave) {
 
   tmux->SendKeys({"M-c"});
   ASSERT_TRUE(tmux->WaitForText("Installation of new parameters"));
-  EXPECT_NE(tmux->Screen()[17].find("x DL1ABC"), std::string::npos);
+  // The title stands before the rest of the screen is drawn.
+  ASSERT_TRUE(tmux->WaitFor(RowShows(17, "x DL1ABC")));
   tmux->SendKeys({"x"});
   ASSERT_TRUE(tmux->WaitForText("Your Call  <DL1ABC>?"));
   tmux->SendKeys({"-l", "dl2xyz"});
@@ -101,7 +102,11 @@ TEST_F(ConfigEndToEnd, TheFilesCommandsCallsAndColoursAtStartThenAltCAndASave) {
 TEST_F(ConfigEndToEnd, AMissingPortLeadsToTheInstallationScreenAndAPresentOneGoesOn) {
   Start({"TELVARA_COM1=" + sim->Dir() + "/no-such-device", "TELVARA_COM2=" + sim->LinkPath()});
   ASSERT_TRUE(tmux->WaitForText("Installation of new parameters", 20000));
-  EXPECT_NE(tmux->Screen()[24].find("ERROR: COM1 not installed !"), std::string::npos);
+  // The title stands before the rest of the screen is drawn.
+  ASSERT_TRUE(tmux->WaitFor([](const std::vector<std::string>& rows) {
+    return RowShows(24, "ERROR: COM1 not installed !")(rows) &&
+           RowShows(18, "no such device")(rows);
+  })) << tmux->Screen()[18];
   const std::string device = tmux->Screen()[18];
   EXPECT_EQ(ColumnOf(device, "COM1: /tmp/"), 4) << device;
   EXPECT_NE(device.find("no such device"), std::string::npos) << device;

@@ -28,11 +28,6 @@ class ContactEndToEnd : public ::testing::Test {
         std::vector<std::string>{"TELVARA_COM1=" + sim->LinkPath(), "TELVARA_SPEAKER=none"});
     ASSERT_TRUE(tmux->WaitFor(StatusShows("   STB   "), 30000)) << sim->Received();
   }
-  static std::function<bool(const std::vector<std::string>&)> StatusShows(std::string text) {
-    return [text](const std::vector<std::string>& rows) {
-      return rows.size() >= 25 && rows[24].find(text) != std::string::npos;
-    };
-  }
   std::unique_ptr<SimProcess> sim;
   std::unique_ptr<TmuxSession> tmux;
 };
@@ -43,7 +38,12 @@ TEST_F(ContactEndToEnd, PactorContactFromCallToDisconnect) {
   tmux->SendKeys({"-l", "dk5xy"});
   tmux->SendKeys({"Enter"});
   ASSERT_TRUE(sim->WaitReceived(Frame("OPGDK5XY")));
-  ASSERT_TRUE(tmux->WaitFor(StatusShows(" CONNECT "), 20000));
+  // The status line may be caught half drawn: the call sign stands last.
+  ASSERT_TRUE(tmux->WaitFor(
+      [](const std::vector<std::string>& rows) {
+        return StatusShows(" CONNECT ")(rows) && StatusShows(" DK5XY")(rows);
+      },
+      20000));
   const std::string status = tmux->Screen()[24];
   EXPECT_EQ(ColumnOf(status, " PACTOR "), 10);
   EXPECT_EQ(ColumnOf(status, " CONNECT "), 18);

@@ -35,12 +35,6 @@ bool WaitFileHolds(const std::string& path, const std::string& text, int timeout
   return false;
 }
 
-std::function<bool(const std::vector<std::string>&)> StatusShows(std::string text) {
-  return [text](const std::vector<std::string>& rows) {
-    return rows.size() >= 25 && rows[24].find(text) != std::string::npos;
-  };
-}
-
 TEST(LogbookEndToEnd, ContactWithAltITextEndsInALogLineAndAnAdifRecord) {
   SimProcess sim({"--connect-delay", "500", "--line-interval", "200", "--over-delay", "200"});
   // The device and the speaker from the command line, over the environment's.

@@ -38,11 +38,6 @@ class ScrollbackEndToEnd : public ::testing::Test {
         std::vector<std::string>{"TELVARA_COM1=" + sim->LinkPath(), "TELVARA_SPEAKER=none"});
     ASSERT_TRUE(tmux->WaitFor(StatusShows("   STB   "), 30000)) << sim->Received();
   }
-  static std::function<bool(const Rows&)> StatusShows(std::string text) {
-    return [text](const Rows& rows) {
-      return rows.size() >= 25 && rows[24].find(text) != std::string::npos;
-    };
-  }
   // Waits until the stand-in has sent at least minLines lines and then nothing for a
   // while.
   void WaitTextSettles(size_t minLines) const {

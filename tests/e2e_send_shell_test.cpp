@@ -21,12 +21,6 @@ std::string Frame(const std::string& body) {
   return "\x01" + body + "\x17";
 }
 
-std::function<bool(const std::vector<std::string>&)> StatusShows(std::string text) {
-  return [text](const std::vector<std::string>& rows) {
-    return rows.size() >= 25 && rows[24].find(text) != std::string::npos;
-  };
-}
-
 TEST(SendAndShellEndToEnd, AltSSendsAFileInUnprotoAndAltOComesBackToTheScreen) {
   SimProcess sim;
   std::string text;

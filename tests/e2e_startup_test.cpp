@@ -28,6 +28,14 @@ struct TempDir {
   std::string path;
 };
 
+// The pseudo-terminal under a name in the test's folder, as the stand-in gives its
+// own: a program that another test left ending, and that looks for its device again,
+// cannot take this test's terminal when it gets a number that one had.
+std::string DeviceIn(const std::string& dir, const PtyPeer& pty) {
+  std::filesystem::create_symlink(pty.SlavePath(), dir + "/pk232");
+  return dir + "/pk232";
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
@@ -40,10 +48,10 @@ TEST(EndToEnd, MissingDeviceShowsTheBannerThenThePortError) {
   const std::string dir = temp;
   TmuxSession tmux("cd " + ShellQuote(dir) + " && " + kTelvara,
                    {"TELVARA_COM1=" + dir + "/no-such-device", "TELVARA_SPEAKER=none"});
-  ASSERT_TRUE(tmux.WaitForText("TELVARA program V 1.15"));
+  ASSERT_TRUE(tmux.WaitFor(RowShows(11, "TELVARA program V 1.15")));
   EXPECT_EQ(ColumnOf(tmux.Screen()[11], "TELVARA program V 1.15"), 25);
-  ASSERT_TRUE(tmux.WaitForText("ERROR: COM1 not installed !", 15000));
-  EXPECT_NE(tmux.Screen()[24].find("****  ERROR: COM1 not installed !  ****"), std::string::npos);
+  ASSERT_TRUE(tmux.WaitFor(RowShows(24, "****  ERROR: COM1 not installed !  ****"), 15000))
+      << tmux.Screen()[24];
 }
 
 TEST(EndToEnd, WakeUpLinesArriveWithTheirPauses) {
@@ -51,7 +59,7 @@ TEST(EndToEnd, WakeUpLinesArriveWithTheirPauses) {
   const std::string dir = temp;
   PtyPeer pty;
   TmuxSession tmux("cd " + ShellQuote(dir) + " && " + kTelvara,
-                   {"TELVARA_COM1=" + pty.SlavePath(), "TELVARA_SPEAKER=none"});
+                   {"TELVARA_COM1=" + DeviceIn(dir, pty), "TELVARA_SPEAKER=none"});
   ASSERT_TRUE(pty.ReadUntil("*\rrestart\r", 20000)) << pty.Text();
   const size_t star = pty.Text().find("*\rrestart\r");
   // "*", 20 ms, CR; 245 ms to "r"; then 20 ms per letter. The exact pauses are checked in
@@ -65,8 +73,12 @@ TEST(EndToEnd, WakeUpLinesArriveWithTheirPauses) {
   EXPECT_GE(pty.MsBetween(star + 2, star + 9), 70.0) << "seven pauses of 20 ms";
   EXPECT_LT(pty.MsBetween(star + 2, star + 9), 1000.0);
   // The terminal screen is drawn meanwhile.
-  EXPECT_TRUE(tmux.WaitForText("Commands & Transmit"));
-  EXPECT_NE(tmux.Screen()[0].find(" Receive "), std::string::npos);
+  EXPECT_TRUE(tmux.WaitForText("Commands & Transmit")) << [&] {
+    std::string all;
+    for (const std::string& row : tmux.Screen()) all += row + "\n";
+    return all;
+  }();
+  EXPECT_TRUE(tmux.WaitFor(RowShows(0, " Receive ")));
 }
 
 TEST(EndToEnd, SigtermLeavesTheTerminalAsItWasFound) {
@@ -75,7 +87,7 @@ TEST(EndToEnd, SigtermLeavesTheTerminalAsItWasFound) {
   PtyPeer pty;
   TmuxSession tmux("cd " + ShellQuote(dir) + " && stty -g > before && sh -c 'echo $$ > pid; exec " +
                        kTelvara + "'; stty -g > after; echo ended",
-                   {"TELVARA_COM1=" + pty.SlavePath(), "TELVARA_SPEAKER=none"});
+                   {"TELVARA_COM1=" + DeviceIn(dir, pty), "TELVARA_SPEAKER=none"});
   ASSERT_TRUE(tmux.WaitForText("Commands & Transmit", 15000));
   ASSERT_EQ(kill(std::stoi(ReadFile(dir + "/pid")), SIGTERM), 0);
   ASSERT_TRUE(tmux.WaitForText("ended"));

@@ -45,16 +45,6 @@ class ViewerPrintEndToEnd : public ::testing::Test {
                                  "TELVARA_LPT1=" + lpt1});
     ASSERT_TRUE(tmux->WaitFor(StatusShows("   STB   "), 30000)) << sim->Received();
   }
-  static std::function<bool(const Rows&)> StatusShows(std::string text) {
-    return [text](const Rows& rows) {
-      return rows.size() >= 25 && rows[24].find(text) != std::string::npos;
-    };
-  }
-  static std::function<bool(const Rows&)> RowShows(size_t row, std::string text) {
-    return [row, text](const Rows& rows) {
-      return rows.size() > row && rows[row].find(text) != std::string::npos;
-    };
-  }
   // ALT-P with the name typed in the box; waits until the job is ready.
   void PrintNotes() {
     tmux->SendKeys({"M-p"});

@@ -3,14 +3,15 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,16 @@ std::string Run(const std::string& command) {
 }
 
 }  // namespace
+
+std::function<bool(const std::vector<std::string>&)> RowShows(size_t row, std::string text) {
+  return [row, text = std::move(text)](const std::vector<std::string>& rows) {
+    return rows.size() > row && rows[row].find(text) != std::string::npos;
+  };
+}
+
+std::function<bool(const std::vector<std::string>&)> StatusShows(std::string text) {
+  return RowShows(24, std::move(text));
+}
 
 int ColumnOf(const std::string& row, const std::string& text) {
   const size_t at = row.find(text);
@@ -46,8 +57,11 @@ TmuxSession::TmuxSession(const std::string& command, const std::vector<std::stri
     : width_(width) {
   // tmux and the program draw in UTF-8 only in a UTF-8 locale; CI may start with none.
   if (!getenv("LC_ALL") && !getenv("LC_CTYPE") && !getenv("LANG")) setenv("LANG", "C.UTF-8", 1);
-  static std::atomic<int> counter{0};
-  socket_ = "telvara-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  // A socket in a folder of its own: a name made from the process id would reach a
+  // server that a killed test left behind under a reused id.
+  char folder[] = "/tmp/telvara-tmux-XXXXXX";
+  if (!mkdtemp(folder)) throw std::runtime_error("mkdtemp for the tmux socket");
+  socket_ = std::string(folder) + "/socket";
   std::string envText;
   for (const std::string& e : env) envText += ShellQuote(e) + " ";
   Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
@@ -57,10 +71,12 @@ TmuxSession::TmuxSession(const std::string& command, const std::vector<std::stri
 
 TmuxSession::~TmuxSession() {
   Tmux("kill-server");
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(socket_).parent_path(), ignored);
 }
 
 std::string TmuxSession::Tmux(const std::string& args) const {
-  return Run("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+  return Run("tmux -S " + ShellQuote(socket_) + " " + args + " 2>/dev/null");
 }
 
 std::vector<std::string> TmuxSession::Screen() const {

@@ -38,6 +38,10 @@ class TmuxSession {
   int width_;
 };
 
+// Conditions for WaitFor: a row (0-based) holds text; the status line (row 24) does.
+std::function<bool(const std::vector<std::string>&)> RowShows(size_t row, std::string text);
+std::function<bool(const std::vector<std::string>&)> StatusShows(std::string text);
+
 // The 1-based screen column where text starts in a captured row (UTF-8 glyphs count as
 // one column each); 0 when the row does not hold it.
 int ColumnOf(const std::string& row, const std::string& text);
