@@ -72,8 +72,10 @@ void HandleLinkMessage() {
   const size_t to = message.find("to");
   if (to != std::string_view::npos) {
     // The call ends at the first blank or control byte after "to ", so the message's
-    // CR and LF stay out of the status line and the logbook.
-    std::string_view call = message.substr(std::min(message.size(), to + 3), 8);
+    // CR and LF stay out of the status line and the logbook; a portable or maritime
+    // call longer than six letters is kept up to the field's width.
+    std::string_view call = message.substr(std::min(message.size(), to + 3),
+                                           decltype(linkStatus.partnerCall)::capacity);
     const auto end =
         std::find_if(call.begin(), call.end(), [](char c) { return uint8_t(c) <= ' '; });
     linkStatus.partnerCall = call.substr(0, size_t(end - call.begin()));

@@ -108,6 +108,13 @@ TEST_F(ReceivePathTest, ConnectMessageNamesThePartnerWithoutTheLineEnd) {
   EXPECT_EQ(linkStatus.linkState, 'S');
 }
 
+TEST_F(ReceivePathTest, ConnectMessageKeepsALongCallUpToTenCharacters) {
+  Receive(Frame('P', "*** CONNECTED to SM5XYZ/MM\r"));
+  EXPECT_EQ(linkStatus.partnerCall, "SM5XYZ/MM");
+  Receive(Frame('P', "*** CONNECTED to AB1CDEFGHIJ\r"));
+  EXPECT_EQ(linkStatus.partnerCall, "AB1CDEFGHI");
+}
+
 TEST_F(ReceivePathTest, TextFramesShowInTheReceivePaneInTheirColours) {
   Receive(Frame('0', "Hello") + Frame('/', "World"));
   EXPECT_EQ(RowText(17, 2, 11), "HelloWorld");
