@@ -19,6 +19,7 @@
 #include "link/status_decoder.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/timer.h"
 #include "screen/panes.h"
 #include "scrollback/scrollback_store.h"
@@ -159,10 +160,14 @@ bool RxDataWaiting() {
   return ComCharsWaiting() > 0 || linkStatus.lastRxWasCR;
 }
 
+// One wait until the next byte rather than steps of a millisecond: at the line rate a
+// frame's bytes come about a millisecond apart, and each step would be a wakeup.
 bool AwaitRxChar() {
-  for (unsigned waited = 0; !RxDataWaiting(); ++waited) {
-    if (waited >= FrameTimeLimitMs()) return false;
-    platform::Delay(1);
+  const uint64_t giveUpUs = platform::NowUs() + uint64_t(FrameTimeLimitMs()) * 1000;
+  while (!RxDataWaiting()) {
+    const uint64_t now = platform::NowUs();
+    if (now >= giveUpUs) return false;
+    platform::Halt(unsigned((giveUpUs - now + 999) / 1000));
   }
   return true;
 }

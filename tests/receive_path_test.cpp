@@ -211,6 +211,20 @@ TEST_F(ReceivePathTest, FrameCutShortIsGivenUpAfterTheTimeLimit) {
   EXPECT_EQ(RowText(17, 2, 5), "abcd");
 }
 
+// The gap counts from the last byte: a byte just inside it keeps the frame going, and
+// the frame is given up exactly one gap after the last byte.
+TEST_F(ReceivePathTest, FrameGapCountsFromTheLastByte) {
+  const uint64_t start = platform::NowMs();
+  wire->DeliverNow(
+      "\x01"
+      "0ab");
+  wire->Deliver("c", start + 1 + 199);
+  platform::Delay(1);
+  ReadHostFrames();
+  EXPECT_EQ(RowText(17, 2, 5), "abc ");
+  EXPECT_EQ(platform::NowMs(), start + 1 + 199 + 200);
+}
+
 TEST_F(ReceivePathTest, NewFrameHeadEndsAFrameCutShort) {
   Receive(std::string("\x01"
                       "0ab") +

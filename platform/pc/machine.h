@@ -42,8 +42,8 @@ bool VirtualClockInUse();
 // Gathers pending input and delivers interrupts, waiting up to maxWaitMs for something
 // to happen (0: do not wait; -1: until something happens).
 void Pump(int maxWaitMs);
-// The wait of a polling loop's idle passes: as Pump, but the hook below is not forced,
-// so the terminal keeps its own pace while text streams in between idle runs.
+// The wait of a polling loop's idle passes, or for the next byte: as Pump, but the hook
+// below is not forced, so the terminal keeps its own pace while text streams in.
 void PumpIdle(int maxWaitMs);
 
 // A hook run before the machine blocks for longer than an instant: the terminal

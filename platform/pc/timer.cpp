@@ -62,6 +62,11 @@ void Delay(unsigned ms) {
   for (uint64_t now = NowUs(); now < end; now = NowUs()) Pump(int((end - now + 999) / 1000));
 }
 
+void Halt(unsigned ms) {
+  NoteProgramActive();
+  PumpIdle(int(ms));
+}
+
 DosDate GetDate() {
   return DateOf(WallNow());
 }

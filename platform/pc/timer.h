@@ -7,6 +7,10 @@ namespace platform {
 
 // Waits ms milliseconds while input keeps flowing into the interrupt handlers.
 void Delay(unsigned ms);
+// Waits, as the processor's HLT does, until an interrupt comes (a received byte, a key,
+// a due event of the machine) or ms milliseconds pass, whichever is first. The terminal
+// keeps its own pace meanwhile: a wait that a byte usually ends at once draws nothing.
+void Halt(unsigned ms);
 
 struct DosDate {
   uint16_t year;      // four digits
