@@ -30,11 +30,13 @@ namespace {
 // for kQuietMs (the end of a burst, a typed echo), or every kStreamingMs while text keeps
 // streaming in, and never twice within kRenderIntervalMs. Each frame costs the terminal
 // its cursor moves and colour changes besides the cells, so text at the line rate is
-// drawn in pieces of tens of characters rather than one by one. The quiet time is longer
-// than the steps in which the serial line hands over a steady stream (4 ms).
+// drawn about a line at a time: a row drawn before its text is whole costs its blanks
+// first (one byte a cell without background-colour erase) and then the text over them.
+// The quiet time is longer than the steps in which the serial line hands over a steady
+// stream (4 ms).
 inline constexpr uint64_t kRenderIntervalMs = 10;
 inline constexpr uint64_t kQuietMs = 6;
-inline constexpr uint64_t kStreamingMs = 50;
+inline constexpr uint64_t kStreamingMs = 100;
 inline constexpr int kAnsiColours = 8;
 inline constexpr int kAnsiWhite = 7;
 inline constexpr int kCursorInvisible = 0;
