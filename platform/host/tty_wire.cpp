@@ -276,11 +276,9 @@ std::optional<uint64_t> TtyWire::DueMs() const {
 
 void TtyWire::Service(short revents) {
   if (fd_ < 0) return;
-  const bool wasFull = PollFd() < 0;
   if (revents != 0) ReadDevice(revents);
   if (fd_ < 0) return;
   released_ += pace_.TakeDue(Unreleased(), NowMs() * 1000);
-  if (wasFull != (PollFd() < 0)) EventSourceChanged();
 }
 
 void TtyWire::ReadDevice(short revents) {

@@ -90,6 +90,13 @@ struct WaitSet {
 };
 WaitSet waitSet;
 
+bool Holds(const std::vector<std::pair<int, EventSource*>>& set,
+           const std::pair<int, EventSource*>& entry) {
+  return std::find(set.begin(), set.end(), entry) != set.end();
+}
+
+// Only what changed is told to the kernel (a tty is left out while its line's pace holds
+// bytes, once a step of a steady stream); after a descriptor closed or opened, all is.
 void SyncWaitSet(const std::vector<EventSource*>& list) {
   if (waitSet.epollFd < 0) waitSet.epollFd = epoll_create1(EPOLL_CLOEXEC);
   std::vector<std::pair<int, EventSource*>>& wanted = waitSet.wanted;
@@ -98,15 +105,18 @@ void SyncWaitSet(const std::vector<EventSource*>& list) {
     if (s->PollFd() >= 0) wanted.emplace_back(s->PollFd(), s);
   }
   if (!waitSet.stale && wanted == waitSet.registered) return;
+  const bool all = waitSet.stale;
   waitSet.stale = false;
-  for (const auto& [fd, source] : waitSet.registered) {
-    epoll_ctl(waitSet.epollFd, EPOLL_CTL_DEL, fd, nullptr);  // a closed fd is gone already
+  for (const auto& entry : waitSet.registered) {
+    if (!all && Holds(wanted, entry)) continue;
+    epoll_ctl(waitSet.epollFd, EPOLL_CTL_DEL, entry.first, nullptr);  // a closed fd is gone
   }
-  for (const auto& [fd, source] : wanted) {
+  for (const auto& entry : wanted) {
+    if (!all && Holds(waitSet.registered, entry)) continue;
     epoll_event e{};
     e.events = EPOLLIN;
-    e.data.ptr = source;
-    epoll_ctl(waitSet.epollFd, EPOLL_CTL_ADD, fd, &e);
+    e.data.ptr = entry.second;
+    epoll_ctl(waitSet.epollFd, EPOLL_CTL_ADD, entry.first, &e);
   }
   waitSet.registered.swap(wanted);
 }
