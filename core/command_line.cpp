@@ -16,7 +16,7 @@ namespace {
 
 using TakeValue = std::string (*)(CommandLineOptions&, std::string_view);
 
-struct OptionSpec {
+struct OptionRule {
   char shortName;  // 0: a long name only
   std::string_view longName;
   bool wantsValue;
@@ -39,32 +39,32 @@ std::string TakeSpeaker(CommandLineOptions& o, std::string_view value) {
 }
 
 const std::array kOptions{
-    OptionSpec{'d', "device", true,
+    OptionRule{'d', "device", true,
                [](CommandLineOptions& o, std::string_view v) {
                  o.device = v;
                  return std::string();
                }},
-    OptionSpec{0, "com1", true, TakeComDevice<1>},
-    OptionSpec{0, "com2", true, TakeComDevice<2>},
-    OptionSpec{0, "com3", true, TakeComDevice<3>},
-    OptionSpec{0, "com4", true, TakeComDevice<4>},
-    OptionSpec{0, "speaker", true, TakeSpeaker},
-    OptionSpec{0, "lpt1", true,
+    OptionRule{0, "com1", true, TakeComDevice<1>},
+    OptionRule{0, "com2", true, TakeComDevice<2>},
+    OptionRule{0, "com3", true, TakeComDevice<3>},
+    OptionRule{0, "com4", true, TakeComDevice<4>},
+    OptionRule{0, "speaker", true, TakeSpeaker},
+    OptionRule{0, "lpt1", true,
                [](CommandLineOptions& o, std::string_view v) {
                  o.lpt1 = v;
                  return std::string();
                }},
-    OptionSpec{'C', "directory", true,
+    OptionRule{'C', "directory", true,
                [](CommandLineOptions& o, std::string_view v) {
                  o.directory = v;
                  return std::string();
                }},
-    OptionSpec{'h', "help", false,
+    OptionRule{'h', "help", false,
                [](CommandLineOptions& o, std::string_view) {
                  o.help = true;
                  return std::string();
                }},
-    OptionSpec{'V', "version", false,
+    OptionRule{'V', "version", false,
                [](CommandLineOptions& o, std::string_view) {
                  o.version = true;
                  return std::string();
@@ -72,11 +72,11 @@ const std::array kOptions{
 };
 
 // The option whose long name is name or starts with it alone.
-const OptionSpec* FindLong(std::string_view name, std::string& error) {
-  std::vector<const OptionSpec*> found;
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.longName == name) return &spec;
-    if (spec.longName.starts_with(name)) found.push_back(&spec);
+const OptionRule* FindLong(std::string_view name, std::string& error) {
+  std::vector<const OptionRule*> found;
+  for (const OptionRule& rule : kOptions) {
+    if (rule.longName == name) return &rule;
+    if (rule.longName.starts_with(name)) found.push_back(&rule);
   }
   if (found.size() == 1) return found.front();
   error = std::string(found.empty() ? "unrecognized option '--" : "option '--") +
@@ -84,18 +84,18 @@ const OptionSpec* FindLong(std::string_view name, std::string& error) {
   return nullptr;
 }
 
-const OptionSpec* FindShort(char name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.shortName != 0 && spec.shortName == name) return &spec;
+const OptionRule* FindShort(char name) {
+  for (const OptionRule& rule : kOptions) {
+    if (rule.shortName != 0 && rule.shortName == name) return &rule;
   }
   return nullptr;
 }
 
-std::string Take(const OptionSpec& spec, CommandLineOptions& options, std::string_view value) {
-  if (spec.wantsValue && value.empty()) {
-    return "option '--" + std::string(spec.longName) + "' wants a value that is not empty";
+std::string Take(const OptionRule& rule, CommandLineOptions& options, std::string_view value) {
+  if (rule.wantsValue && value.empty()) {
+    return "option '--" + std::string(rule.longName) + "' wants a value that is not empty";
   }
-  return spec.take(options, value);
+  return rule.take(options, value);
 }
 
 // One "--name[=value]" argument, taking its value from argv[++i] when it needs one.
@@ -104,31 +104,31 @@ std::string TakeLong(std::string_view arg, int argc, const char* const* argv, in
   const size_t eq = arg.find('=');
   const std::string_view name = arg.substr(0, eq);
   std::string error;
-  const OptionSpec* spec = FindLong(name, error);
-  if (!spec) return error;
-  const std::string full = "option '--" + std::string(spec->longName) + "'";
-  if (!spec->wantsValue) {
-    return eq == std::string_view::npos ? Take(*spec, options, {})
+  const OptionRule* rule = FindLong(name, error);
+  if (!rule) return error;
+  const std::string full = "option '--" + std::string(rule->longName) + "'";
+  if (!rule->wantsValue) {
+    return eq == std::string_view::npos ? Take(*rule, options, {})
                                         : full + " doesn't allow an argument";
   }
-  if (eq != std::string_view::npos) return Take(*spec, options, arg.substr(eq + 1));
+  if (eq != std::string_view::npos) return Take(*rule, options, arg.substr(eq + 1));
   if (i + 1 >= argc) return full + " requires an argument";
-  return Take(*spec, options, argv[++i]);
+  return Take(*rule, options, argv[++i]);
 }
 
 // One cluster of short options ("-hV", "-dDEV", "-d DEV").
 std::string TakeShort(std::string_view cluster, int argc, const char* const* argv, int& i,
                       CommandLineOptions& options) {
   for (size_t j = 0; j < cluster.size(); ++j) {
-    const OptionSpec* spec = FindShort(cluster[j]);
-    if (!spec) return "invalid option -- '" + std::string(1, cluster[j]) + "'";
-    if (!spec->wantsValue) {
-      if (std::string error = Take(*spec, options, {}); !error.empty()) return error;
+    const OptionRule* rule = FindShort(cluster[j]);
+    if (!rule) return "invalid option -- '" + std::string(1, cluster[j]) + "'";
+    if (!rule->wantsValue) {
+      if (std::string error = Take(*rule, options, {}); !error.empty()) return error;
       continue;
     }
-    if (j + 1 < cluster.size()) return Take(*spec, options, cluster.substr(j + 1));
+    if (j + 1 < cluster.size()) return Take(*rule, options, cluster.substr(j + 1));
     if (i + 1 >= argc) return "option requires an argument -- '" + std::string(1, cluster[j]) + "'";
-    return Take(*spec, options, argv[++i]);
+    return Take(*rule, options, argv[++i]);
   }
   return {};
 }
