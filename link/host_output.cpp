@@ -5,6 +5,8 @@
 // before them, so frame bodies are escaped here; a CR or a 04h travels as it is.
 #include "link/host_output.h"
 
+#include <utility>
+
 #include "config/settings.h"
 #include "platform/pc/timer.h"
 #include "serial/com_port.h"
@@ -31,31 +33,63 @@ Text Frame(char control, std::string_view body) {
   return frame;
 }
 
+// The pauses of one call. Pauses that follow each other with no byte between them are
+// one wait of their sum, paid before the next byte and at the call's end: the bytes
+// leave at the same times, and the machine wakes once a byte instead of once a pause.
+class Pacer {
+ public:
+  void Pause(unsigned ms) { owedMs_ += ms; }
+  void Send(uint8_t ch) {
+    Pay();
+    ComSendByte(ch);
+  }
+  void Pay() {
+    if (owedMs_ > 0) platform::Delay(std::exchange(owedMs_, 0));
+  }
+
+ private:
+  unsigned owedMs_ = 0;
+};
+
+void PaceChar(Pacer& pacer, uint8_t ch) {
+  if (ch == LF) return;
+  pacer.Send(ch);
+  pacer.Pause(ch == CR ? settings.lineDelay : settings.charDelay);
+}
+
+void PaceString(Pacer& pacer, std::string_view s) {
+  for (char c : s) {
+    PaceChar(pacer, uint8_t(c));
+    pacer.Pause(settings.charDelay);
+  }
+}
+
 }  // namespace
 
 void SendChar(uint8_t ch) {
-  if (ch == LF) return;
-  ComSendByte(ch);
-  platform::Delay(ch == CR ? settings.lineDelay : settings.charDelay);
+  Pacer pacer;
+  PaceChar(pacer, ch);
+  pacer.Pay();
 }
 
 void SendString(std::string_view s) {
-  for (char c : s) {
-    SendChar(uint8_t(c));
-    platform::Delay(settings.charDelay);
-  }
+  Pacer pacer;
+  PaceString(pacer, s);
+  pacer.Pay();
 }
 
 void SendTypedChar(uint8_t ch) {
-  SendString(std::string_view("\x01 ", 2));
-  platform::Delay(settings.charDelay);
+  Pacer pacer;
+  PaceString(pacer, std::string_view("\x01 ", 2));
+  pacer.Pause(settings.charDelay);
   if (NeedsEscape(ch)) {
-    SendChar(DLE);
-    platform::Delay(settings.charDelay);
+    PaceChar(pacer, DLE);
+    pacer.Pause(settings.charDelay);
   }
-  SendChar(ch);
-  platform::Delay(settings.charDelay);
-  SendString(std::string_view("\x17", 1));
+  PaceChar(pacer, ch);
+  pacer.Pause(settings.charDelay);
+  PaceString(pacer, std::string_view("\x17", 1));
+  pacer.Pay();
 }
 
 Text CommandFrame(std::string_view mnemonicAndArgument) {

@@ -9,6 +9,7 @@
 #include "link/receive_path.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "config/settings.h"
 #include "files/capture_file.h"
@@ -33,6 +34,25 @@ enum class Body { kData, kEnd, kLost };
 // A SOH that ended a cut frame, to be taken as the head of the next one.
 bool sohPending = false;
 
+// The reader's pauses of charDelay. While the next byte already waits in the ring they
+// are owed, and paid in one wait: before the operator or the controller is shown
+// anything, before the reader returns, and before it looks for a byte that has not come
+// (which may come during the wait).
+unsigned pausesOwed = 0;
+
+void Pause() {
+  ++pausesOwed;
+}
+
+void PayPauses() {
+  if (pausesOwed > 0) platform::Delay(std::exchange(pausesOwed, 0) * settings.charDelay);
+}
+
+bool AwaitNextByte() {
+  if (!RxDataWaiting()) PayPauses();
+  return AwaitRxChar();
+}
+
 // Twenty characters' time at the line speed (ten bits each), at least 200 ms: a
 // controller sends a frame in one go, so a gap this long means the rest is not coming.
 unsigned FrameTimeLimitMs() {
@@ -42,9 +62,9 @@ unsigned FrameTimeLimitMs() {
 
 Body NextBodyByte(uint8_t& rx, bool paced) {
   auto take = [&]() {
-    if (!AwaitRxChar()) return false;
+    if (!AwaitNextByte()) return false;
     rx = ReadRxChar();
-    if (paced) platform::Delay(settings.charDelay);
+    if (paced) Pause();
     return true;
   };
   if (!take()) return Body::kLost;
@@ -63,7 +83,10 @@ Body NextBodyByte(uint8_t& rx, bool paced) {
 void ReadTextFrame(uint8_t attribute) {
   platform::console.textAttr = attribute;
   uint8_t rx;
-  while (NextBodyByte(rx, false) == Body::kData) PutReceivedChar(rx);
+  while (NextBodyByte(rx, false) == Body::kData) {
+    PayPauses();
+    PutReceivedChar(rx);
+  }
 }
 
 void HandleLinkMessage() {
@@ -104,14 +127,14 @@ void HandleMessage() {
 // control byte makes the first one line noise and the second the frame's head; the
 // frame's pacing is paid only once its control byte shows it is one.
 uint8_t ReadFrame() {
-  if (!AwaitRxChar()) return 0;
+  if (!AwaitNextByte()) return 0;
   const uint8_t control = ReadRxChar();
   if (control == SOH) {
     sohPending = true;
     return SOH;
   }
-  platform::Delay(settings.charDelay);
-  platform::Delay(settings.charDelay);
+  Pause();
+  Pause();
   switch (control) {
     case 'O':
       CollectFrameBody(kAnswerBody);
@@ -139,12 +162,16 @@ uint8_t ReadFrame() {
 // polls are served however long the traffic lasts. Nothing is lost: the main loop
 // calls again while received bytes wait.
 bool MainLoopsTurn() {
+  PayPauses();
   return !RxDataWaiting() || platform::KeyPressed();
 }
 
 }  // namespace
 
 uint8_t ReadRxChar() {
+  // The read that empties a ring held back by flow control lets the controller send
+  // again: what the reader owes is paid before it.
+  if (!comPort.rxOpen) PayPauses();
   uint8_t rx;
   if (linkStatus.lastRxWasCR) {
     rx = LF;
@@ -175,8 +202,9 @@ bool AwaitRxChar() {
 void DrainInput() {
   do {
     ReadRxChar();
-    platform::Delay(settings.charDelay);
+    Pause();
     platform::console.textAttr = colours.receiveColour;
+    if (!RxDataWaiting()) PayPauses();
   } while (RxDataWaiting());
 }
 
@@ -190,9 +218,9 @@ void ReadHostFrames() {
       sohPending = false;
       rx = SOH;
     } else {
-      if (!AwaitRxChar()) return;
+      if (!AwaitNextByte()) return;
       rx = ReadRxChar();
-      if (skipping && rx != SOH) platform::Delay(settings.charDelay);
+      if (skipping && rx != SOH) Pause();
     }
     if (rx == SOH) {
       rx = ReadFrame();
@@ -218,6 +246,7 @@ bool CollectFrameBody(int kind) {
     if (kind == kMessageBody) linkStatus.linkMessage += c;
     if (got == Body::kEnd) break;
   }
+  PayPauses();
   if (got == Body::kLost) return false;
   if (linkStatus.statusFrame.view().substr(0, 3) == "TLY") {
     Alert("SS");

@@ -73,10 +73,18 @@ class ScheduledActions : public platform::EventSource {
 };
 ScheduledActions scheduledActions;
 
+size_t waits = 0;
+
+void CountWait(bool) {
+  ++waits;
+}
+
 }  // namespace
 
 void ResetMachine() {
   platform::UseVirtualClock(0);
+  waits = 0;
+  platform::SetBeforeWaitHook(CountWait);
   platform::SetVirtualWallClock({2026, 3, 5, 4}, {7, 4, 0, 0});
   scheduledActions.Clear();
   platform::ClearKeyboard();
@@ -123,6 +131,10 @@ size_t Tones() {
   size_t n = 0;
   for (const platform::SpeakerEvent& e : platform::SpeakerRecord()) n += e.frequencyHz != 0;
   return n;
+}
+
+size_t Waits() {
+  return waits;
 }
 
 Place Cursor() {

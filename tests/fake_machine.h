@@ -33,6 +33,9 @@ Place Cursor();
 
 // How many tones the speaker has played since the machine was reset.
 size_t Tones();
+// How many times the program has waited (a delay, a halt, an idle pass) since the
+// machine was reset: each is a wakeup of the host.
+size_t Waits();
 
 // Ordinary keys, each as typed.
 void TypeKeys(std::string_view keys);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "config/settings.h"
 #include "fake_machine.h"
 #include "platform/pc/machine.h"
@@ -67,6 +70,33 @@ TEST_F(SendersTest, TypedCharacterGoesOutAsDataFrameWithItsPauses) {
   // SOH, space: 20 ms each; then charDelay, the character, charDelay; then ETB.
   EXPECT_EQ(SendTimes(), (std::vector<uint64_t>{0, 20, 50, 70}));
   EXPECT_EQ(platform::NowMs() - start, 90u);
+}
+
+// The pauses between two bytes are one wait, however many there are: the bytes leave at
+// the times above, and each call ends when its last pause is over.
+TEST_F(SendersTest, ThePausesBetweenTwoBytesAreOneWait) {
+  const struct {
+    const char* name;
+    std::function<void()> send;
+    std::vector<uint64_t> times;
+    uint64_t took;
+  } cases[] = {
+      {"a line", [] { SendString("host on\r"); }, {0, 20, 40, 60, 80, 100, 120, 140}, 175},
+      {"a line feed", [] { SendString("a\nb"); }, {0, 30}, 50},
+      {"a byte", [] { SendChar(CR); }, {0}, 25},
+      {"a typed character", [] { SendTypedChar('x'); }, {0, 20, 50, 70}, 90},
+      {"an escaped one", [] { SendTypedChar(SOH); }, {0, 20, 50, 70, 90}, 110},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    wire->sent.clear();
+    start = platform::NowMs();
+    const size_t waitsBefore = Waits();
+    c.send();
+    EXPECT_EQ(SendTimes(), c.times);
+    EXPECT_EQ(platform::NowMs() - start, c.took);
+    EXPECT_EQ(Waits() - waitsBefore, c.times.size());
+  }
 }
 
 TEST_F(SendersTest, TypedLineFeedGivesTheEmptyDataFrame) {

@@ -233,6 +233,67 @@ TEST_F(ReceivePathTest, NewFrameHeadEndsAFrameCutShort) {
   EXPECT_EQ(linkStatus.linkState, 'L');
 }
 
+// A frame that waits whole in the ring costs its charDelay a byte (the head's two, then
+// each byte of an answer, a message or a frame of no meaning) in one wait; text is read
+// without pauses, after the head's.
+TEST_F(ReceivePathTest, AFrameInTheRingPaysItsPausesInOneWait) {
+  const struct {
+    std::string bytes;
+    uint64_t took;
+  } cases[] = {
+      {Frame('O', "OPPN2S"), 90},
+      {Frame('_', "HELLO"), 80},
+      {Frame('X', "ABC"), 60},
+      {Frame('0', "Hello"), 20},
+  };
+  linkStatus.linkState = 'S';
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    wire->DeliverNow(c.bytes);
+    platform::Delay(1);
+    const uint64_t start = platform::NowMs();
+    const size_t waitsBefore = Waits();
+    ReadHostFrames();
+    EXPECT_EQ(platform::NowMs() - start, c.took);
+    EXPECT_EQ(Waits() - waitsBefore, 1u);
+    EXPECT_FALSE(RxDataWaiting());
+  }
+  EXPECT_EQ(linkStatus.linkState, 'L');
+  EXPECT_EQ(RowText(19, 2, 6), "HELLO");
+  EXPECT_EQ(RowText(17, 2, 6), "Hello");
+}
+
+// The drain pays what it owes once the ring is empty, then looks again: a byte that
+// came meanwhile is drained too, at its charDelay. Three waits: the four bytes' pauses,
+// cut short where the fifth byte arrives, and the fifth's.
+TEST_F(ReceivePathTest, DrainPaysOnceTheRingIsEmptyAndLooksAgain) {
+  const uint64_t start = platform::NowMs();
+  wire->DeliverNow("abcd");
+  wire->Deliver("e", start + 1 + 25);
+  platform::Delay(1);
+  const size_t waitsBefore = Waits();
+  DrainInput();
+  EXPECT_FALSE(RxDataWaiting());
+  EXPECT_EQ(platform::NowMs() - start, 1u + 5 * settings.charDelay);
+  EXPECT_EQ(Waits() - waitsBefore, 3u);
+}
+
+// A ring that filled up has sent XOFF; the read that empties it sends XON, which comes
+// after the pauses of the bytes before it, as when each pause was its own wait.
+TEST_F(ReceivePathTest, XonAfterAFullRingComesAfterThePausesBeforeIt) {
+  ComClose();
+  ComOpen(1, 9600, 8, 'n', 1, 'S');
+  const size_t bytes = kRxHighWater;
+  wire->DeliverNow(std::string(bytes, 'z'));
+  platform::Delay(1);
+  ASSERT_EQ(wire->SentText(), "\x11\x13");
+  const uint64_t start = platform::NowMs();
+  DrainInput();
+  ASSERT_EQ(wire->SentText(), "\x11\x13\x11");
+  EXPECT_EQ(wire->sent.back().atMs - start, (bytes - 1) * settings.charDelay);
+  EXPECT_EQ(platform::NowMs() - start, bytes * settings.charDelay);
+}
+
 TEST_F(ReceivePathTest, StatusPollSendsOpUnlessInputWaits) {
   StatusPoll();
   EXPECT_EQ(wire->SentText(), std::string("\x01OOP\x17"));
