@@ -13,12 +13,19 @@ fail() { echo "debian package: $*" >&2; exit 1; }
 [ "$(dpkg-deb -f "$deb" Section)" = hamradio ] || fail "section"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no shared-library dependencies found"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no long description"
+maintainer="$(dpkg-deb -f "$deb" Maintainer)"
+case "$maintainer" in *@localhost*|"") fail "maintainer '$maintainer' is no address";; esac
 
 dpkg-deb -x "$deb" "$tmp/root"
 for f in usr/bin/telvara usr/bin/pk232sim usr/share/man/man1/telvara.1.gz \
-         usr/share/man/man1/pk232sim.1.gz usr/share/doc/telvara/README.md; do
+         usr/share/man/man1/pk232sim.1.gz usr/share/doc/telvara/README.md \
+         usr/share/doc/telvara/copyright; do
   [ -f "$tmp/root/$f" ] || fail "missing $f"
 done
+copyright="$tmp/root/usr/share/doc/telvara/copyright"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$copyright" ||
+  fail "copyright is not in the machine-readable format"
+grep -q '^Files: \*$' "$copyright" && grep -q '^License: ' "$copyright" || fail "copyright names no licence"
 "$tmp/root/usr/bin/telvara" --version </dev/null | grep -q '^telvara 1\.15 (build ' || fail "telvara --version"
 "$tmp/root/usr/bin/pk232sim" --help </dev/null | grep -q '^usage: pk232sim' || fail "pk232sim --help"
 MANWIDTH=80 man -l "$tmp/root/usr/share/man/man1/telvara.1.gz" 2>/dev/null | grep -q 'telvara -d /dev/ttyUSB0' ||
