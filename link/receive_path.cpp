@@ -278,4 +278,5 @@ void PutReceivedChar(uint8_t ch) {
 
 void ResetReceivePath() {
   sohPending = false;
+  pausesOwed = 0;
 }
