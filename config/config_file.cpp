@@ -237,7 +237,10 @@ void SendExtraCommands() {
   settings.stopBits = inForce.stopBits;
   settings.comBase = inForce.comBase;
   settings.comIrq = inForce.comIrq;
-  if (!loaded) return;
+  if (loaded) SendCommandLines();
+}
+
+void SendCommandLines() {
   for (const Text& command : settings.extraCommands) {
     SendString(command);  // whole: a line of 255 characters has no room for its CR
     SendString("\r");

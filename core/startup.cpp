@@ -110,11 +110,17 @@ void StartUp() {
   BringControllerUp(false);
 }
 
-void BringControllerUp(bool recover) {
+// Only the start reads the file again: a later wake-up keeps the settings in force,
+// perhaps changed on the installation screen without a save.
+void BringControllerUp(bool again) {
   hostModeState.tncReady = false;
-  for (; !hostModeState.tncReady; recover = true) WakeController(recover);
+  for (bool recover = again; !hostModeState.tncReady; recover = true) WakeController(recover);
   platform::Delay(500);
-  SendExtraCommands();
+  if (again) {
+    SendCommandLines();
+  } else {
+    SendExtraCommands();
+  }
   SetControllerClock();
   platform::Delay(500);
   EnterHostMode();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "config/config_file.h"
 #include "config/settings.h"
+#include "config_lines.h"
 #include "core/keys.h"
 #include "core/main_loop.h"
 #include "core/startup.h"
@@ -122,6 +124,33 @@ TEST_F(StartUpTest, ControllerLeftInHostModeIsTakenOutOfItByTheNextWakeUp) {
   const std::string sent = controller->SentText();
   EXPECT_EQ(sent.substr(0, 31), "*\rrestart\r\x01\x01OHON\x17*\rrestart\rDAY ");
   EXPECT_EQ(controller->restarts, 1);
+}
+
+// The wake-up after the device came back: the settings in force stay, changed on the
+// installation screen perhaps without a save, and the command lines read at the start go
+// out again. Without a file nothing is said again: the start has said it.
+TEST_F(StartUpTest, WakeUpAfterTheStartKeepsTheSettingsInForceAndSendsTheStartsCommands) {
+  for (bool withFile : {true, false}) {
+    SCOPED_TRACE(withFile);
+    StartUpTest::TearDown();
+    SetUp();
+    TempFolder folder;
+    std::vector<std::string> lines = DefaultConfigLines();
+    lines.push_back("MAXUSERS 1");
+    if (withFile) PutFile(std::string(kConfigFileName), Joined(lines));
+    StartUp();
+    settings.myCall = "DK0XX";
+    settings.charDelay = 5;
+    const size_t before = controller->sent.size();
+    const size_t tones = Tones();
+    BringControllerUp(true);
+    const std::string again = controller->SentText().substr(before);
+    EXPECT_EQ(settings.myCall, "DK0XX");
+    EXPECT_EQ(settings.charDelay, 5);
+    EXPECT_EQ(again.find("MAXUSERS 1\r") != std::string::npos, withFile) << again;
+    EXPECT_EQ(Tones(), tones) << "no message: each sounds";
+    EXPECT_TRUE(hostModeState.hostMode);
+  }
 }
 
 TEST_F(StartUpTest, AnotherControllerIsNotTakenForAPk232) {
