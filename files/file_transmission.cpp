@@ -23,6 +23,7 @@
 #include "screen/panes.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"
+#include "serial/com_port.h"
 
 namespace {
 
@@ -40,8 +41,10 @@ bool SendFileAtEnd() {
 
 // The controller no longer sends for us: the other station has the transmitter, or,
 // outside the maildrop check, the link is gone (the receive path's link message sets
-// standby, and no status answer comes while the loop runs).
+// standby, and no status answer comes while the loop runs). Nor does a device that has
+// gone (an adapter pulled out): what followed would reach nobody.
 bool LinkDown() {
+  if (!ComPresent(comPort.portNo)) return true;
   if (!linkStatus.sending && !hostModeState.dumbTerminal) return true;
   const LinkState state = linkStatus.linkState;
   return !hostModeState.maildropCheck && state != 'U' && state != 'K';

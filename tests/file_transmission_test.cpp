@@ -200,6 +200,20 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"StatusStillSending", Frame("OOPPD4S"), {}, 3, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An adapter pulled out during the sending: the rest would go nowhere while the pane
+// showed it going out and the end was said as if it had.
+TEST_F(FileTransmissionTest, ADeviceThatGoesStopsTheSendingAfterTheCurrentChunk) {
+  Put("GONE.TXT", std::string(300, 'g'));
+  RunAt(1500, [&] {
+    wire->present = false;
+    wire->Close();
+  });
+  MessageWatch watch;
+  Send("GONE.TXT");
+  EXPECT_EQ(watch.messages.back(), "Reading is STOPPED ! ( ESC or Link down)");
+  EXPECT_EQ(RowText(19, 2, 10), std::string(9, ' '));
+}
+
 TEST_F(FileTransmissionTest, AReadErrorStopsAfterTheBytesReadBeforeIt) {
   // The first read takes 512 bytes ahead; the file is cut before the reader needs more.
   Put("CUT.TXT", std::string(600, 'c'));
