@@ -4,7 +4,8 @@
     bench/line_rate.py idle   [--seconds 30]            idle after start-up, host mode
     bench/line_rate.py idle   --dumb                    idle in the dumb terminal
     bench/line_rate.py feed   [--seconds 20] [--dumb]   text at the line rate (960 B/s)
-    bench/line_rate.py type   [--chars 41]              typing while connected
+    bench/line_rate.py type   [--chars 41] [--gap MS]   typing while connected: in one
+                                                        go, or a key every MS ms
 
 Figures, all taken from the program's process: share of a core (schedstat run time),
 wakeups a second (voluntary context switches), bytes written to the terminal per byte
@@ -35,9 +36,10 @@ class Controller(threading.Thread):
         self.host = False
         self.line = b""
         self.frame = None
+        self.escaped = False  # a DLE came: the next byte is the body's
         self.received = 0
         self.polls = []
-        self.data_frames = []
+        self.data_frames = []  # (time, characters carried) of each data frame
         self.connected = False
         self.lock = threading.Lock()
         self.feeding = False  # answers wait for the end of the text frame being fed
@@ -71,7 +73,7 @@ class Controller(threading.Thread):
 
     def host_frame(self, control, body):
         if control == 0x20:
-            self.data_frames.append(time.monotonic())
+            self.data_frames.append((time.monotonic(), len(body)))
             self.send(SOH + b"_XX\n" + ETB)
         elif control == ord("O"):
             name = body[:2].upper()
@@ -99,6 +101,11 @@ class Controller(threading.Thread):
         if self.frame is None:
             if b == 0x01:
                 self.frame = b""
+        elif self.escaped:
+            self.frame += bytes([b])
+            self.escaped = False
+        elif b == 0x10:
+            self.escaped = True
         elif b == 0x17:
             if self.frame:
                 self.host_frame(self.frame[0], self.frame[1:])
@@ -286,22 +293,42 @@ def idle(ctl, args, tmux, pid):
 
 
 def typing(ctl, args, tmux, pid):
+    """Characters counted inside the data frames, keys typed together may share one."""
     ctl.connected = True  # the status now says connected: typed keys go as data frames
     time.sleep(1.5)
     text = ("CQ DE DL1ABC " * 8)[:args.chars]
     ctl.data_frames.clear()
     start = time.monotonic()
-    tmux.keys("-l", text)
+    typed = []
+    if args.gap is None:
+        tmux.keys("-l", text)
+    else:
+        for n, letter in enumerate(text):
+            due = start + n * args.gap / 1000.0
+            time.sleep(max(0.0, due - time.monotonic()))
+            typed.append(time.monotonic())
+            tmux.keys("-l", letter)
     end = time.monotonic() + 60
-    while len(ctl.data_frames) < args.chars and time.monotonic() < end:
+    while sum(n for _, n in ctl.data_frames) < args.chars and time.monotonic() < end:
         time.sleep(0.01)
-    frames = ctl.data_frames[:args.chars]
-    took = frames[-1] - start
-    print("typing while connected: %d characters sent in %.2f s = %.1f a second" %
-          (len(frames), took, len(frames) / took))
-    if len(frames) > 1:
-        gaps = [b - a for a, b in zip(frames, frames[1:])]
-        print("  per character    %.0f ms (median)" % (sorted(gaps)[len(gaps) // 2] * 1000))
+    frames = list(ctl.data_frames)
+    chars = sum(n for _, n in frames)
+    took = frames[-1][0] - start
+    how = "in one go" if args.gap is None else "a key every %d ms" % args.gap
+    print("typing while connected, %s: %d characters sent in %.2f s = %.1f a second" %
+          (how, chars, took, chars / took))
+    print("  data frames      %d, at most %d characters in one" %
+          (len(frames), max(n for _, n in frames)))
+    if typed:
+        # Each key's frame is the one whose characters reach past it.
+        delays, carried = [], 0
+        for at, n in frames:
+            for key in typed[carried:carried + n]:
+                delays.append((at - key) * 1000)
+            carried += n
+        delays.sort()
+        print("  key to its frame %.0f ms median, %.0f ms at most (tmux send-keys included)" %
+              (delays[len(delays) // 2], delays[-1]))
 
 
 def main():
@@ -313,6 +340,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=None)
     parser.add_argument("--rate", type=int, default=960)
     parser.add_argument("--chars", type=int, default=41)
+    parser.add_argument("--gap", type=int, default=None, help="type: a key every GAP ms")
     parser.add_argument("--dumb", action="store_true", help="in the dumb terminal (F10)")
     parser.add_argument("--term", default="screen")
     parser.add_argument("--verbose", action="store_true", help="show damaged screens")

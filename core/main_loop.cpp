@@ -1,4 +1,5 @@
-// The pass loop takes at most one key per pass, pending keys before the keyboard, and
+// The pass loop takes one key per pass, pending keys before the keyboard (while
+// connected or in unproto, the typed keys that wait go with it in one data frame), and
 // dispatches an extended key through two tables: keys that act in every mode, then
 // keys that act only while the controller is in host mode.
 #include "core/main_loop.h"
@@ -143,6 +144,38 @@ void Dispatch(const std::array<KeyAction, N>& table, uint8_t scan) {
   }
 }
 
+void EchoTypedChar() {
+  const char echo = char(keys.keyChar);
+  TransmitPaneWriteText(std::string_view(&echo, 1));
+  if (keys.keyChar == BS) {
+    platform::ConsoleWrite(' ');
+    platform::ConsoleWrite(BS);
+  }
+}
+
+// A key that already waits joins the frame under way, unless keys the program pushed
+// (a line break) must go first. An extended key read here ends the frame and is left in
+// keyChar and keyScan for the pass to dispatch.
+bool TakeFurtherTypedKey() {
+  if (keys.pendingCount > 0 || !platform::KeyPressed()) return false;
+  ReadKeyCode();
+  return keys.keyScan == 0;
+}
+
+// Every frame costs its head, its end and the controller's acknowledgement, so the keys
+// that wait go in the frame of the first: typing then keeps up with the pacing of its
+// bytes. Each character is echoed after it went out, as when typed alone, so a line
+// break of the word wrap ends the frame before the next one.
+void SendTypedKeys() {
+  SendDataHead();
+  int taken = 0;
+  do {
+    SendDataByte(keys.keyChar);
+    EchoTypedChar();
+  } while (++taken < kDataFrameText && TakeFurtherTypedKey());
+  SendDataEnd();
+}
+
 void HandleTypedChar() {
   if (hostModeState.dumbTerminal && !hostModeState.maildropCheck && keys.keyChar == CR) {
     platform::console.textAttr = colours.receiveColour;
@@ -150,19 +183,12 @@ void HandleTypedChar() {
     PaneWriteChar(CR);
     platform::console.textAttr = colours.transmitColour;
   }
-  if (keys.keyChar != 0) {
-    const LinkState state = linkStatus.linkState;
-    if (!hostModeState.dumbTerminal && (state == 'U' || state == 'K')) {
-      SendTypedChar(keys.keyChar);
-    } else {
-      SendChar(keys.keyChar);
-    }
-  }
-  const char echo = char(keys.keyChar);
-  TransmitPaneWriteText(std::string_view(&echo, 1));
-  if (keys.keyChar == BS) {
-    platform::ConsoleWrite(' ');
-    platform::ConsoleWrite(BS);
+  const LinkState state = linkStatus.linkState;
+  if (keys.keyChar != 0 && !hostModeState.dumbTerminal && (state == 'U' || state == 'K')) {
+    SendTypedKeys();
+  } else {
+    if (keys.keyChar != 0) SendChar(keys.keyChar);
+    EchoTypedChar();
   }
   platform::console.textAttr = colours.receiveColour;
 }
@@ -201,11 +227,8 @@ void RunPass() {
   UpdateClock();
   if (platform::KeyPressed() || keys.pendingCount > 0) {
     TakeKey();
-    if (keys.keyScan == 0) {
-      HandleTypedChar();
-    } else {
-      Dispatch(kEveryModeKeys, keys.keyScan);
-    }
+    if (keys.keyScan == 0) HandleTypedChar();  // it may end on an extended key
+    if (keys.keyScan != 0) Dispatch(kEveryModeKeys, keys.keyScan);
     if (!hostModeState.dumbTerminal) Dispatch(kHostModeKeys, keys.keyScan);
   }
   if (RxDataWaiting()) {

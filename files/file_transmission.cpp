@@ -27,10 +27,9 @@
 
 namespace {
 
-inline constexpr int kChunkSize = 79;
 inline constexpr unsigned kWordOutPauseMs = 1000;
 
-using Chunk = PString<kChunkSize>;
+using Chunk = PString<kDataFrameText>;
 
 platform::ByteFile sendFile;
 bool ctrlZRead = false;
@@ -66,7 +65,7 @@ bool TakeByte(uint8_t& byte, int& readError) {
 // A failed read is not tried again: the file cannot give that byte.
 Chunk TakeChunk(uint8_t stopKey, int& readError) {
   Chunk chunk;
-  for (int slot = 0; slot < kChunkSize; ++slot) {
+  for (int slot = 0; slot < kDataFrameText; ++slot) {
     if (stopKey == ESC || SendFileAtEnd() || readError != 0) break;
     uint8_t byte = 0;
     if (!TakeByte(byte, readError)) continue;

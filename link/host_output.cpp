@@ -1,4 +1,4 @@
-// The three senders. They pace themselves: every byte costs charDelay twice (or
+// The senders pace themselves: every byte costs charDelay twice (or
 // lineDelay + charDelay after a CR), and nothing waits for the controller.
 //
 // The PK-232 treats SOH, DLE and ETB inside a frame body as framing unless DLE goes
@@ -78,18 +78,26 @@ void SendString(std::string_view s) {
   pacer.Pay();
 }
 
-void SendTypedChar(uint8_t ch) {
+void SendDataHead() {
   Pacer pacer;
   PaceString(pacer, std::string_view("\x01 ", 2));
   pacer.Pause(settings.charDelay);
+  pacer.Pay();
+}
+
+void SendDataByte(uint8_t ch) {
+  Pacer pacer;
   if (NeedsEscape(ch)) {
     PaceChar(pacer, DLE);
     pacer.Pause(settings.charDelay);
   }
   PaceChar(pacer, ch);
   pacer.Pause(settings.charDelay);
-  PaceString(pacer, std::string_view("\x17", 1));
   pacer.Pay();
+}
+
+void SendDataEnd() {
+  SendString(std::string_view("\x17", 1));
 }
 
 Text CommandFrame(std::string_view mnemonicAndArgument) {

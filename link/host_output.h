@@ -22,7 +22,15 @@ inline constexpr uint8_t DEL = 0x7F;
 
 void SendChar(uint8_t ch);
 void SendString(std::string_view s);
-void SendTypedChar(uint8_t ch);
+
+// A data frame of typed text, sent while the text is still being taken: the head with a
+// charDelay after it, each byte (escaped) with its two pauses, the end. A typed
+// character alone is the frame of one byte, 01h 20h ch 17h.
+void SendDataHead();
+void SendDataByte(uint8_t ch);
+void SendDataEnd();
+// The most text a data frame carries, typed or read from a file.
+inline constexpr int kDataFrameText = 79;
 
 // A command frame: SOH 'O' mnemonic argument ETB, the body escaped for the controller.
 Text CommandFrame(std::string_view mnemonicAndArgument);

@@ -18,6 +18,29 @@ std::string Frame(const std::string& body) {
   return "\x01" + body + "\x17";
 }
 
+// The text of the data frames among the bytes the controller received, in order: keys
+// typed together may share a frame.
+std::string DataFrameText(const std::string& received) {
+  std::string text;
+  for (size_t at = received.find("\x01 "); at != std::string::npos;
+       at = received.find("\x01 ", at + 1)) {
+    for (size_t i = at + 2; i < received.size() && received[i] != '\x17'; ++i) {
+      if (received[i] == '\x10') ++i;
+      if (i < received.size()) text += received[i];
+    }
+  }
+  return text;
+}
+
+bool WaitDataText(const SimProcess& sim, const std::string& text) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < end) {
+    if (DataFrameText(sim.Received()).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 class ContactEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,7 +73,7 @@ TEST_F(ContactEndToEnd, PactorContactFromCallToDisconnect) {
   EXPECT_EQ(ColumnOf(status, " DK5XY"), 27);
 
   tmux->SendKeys({"-l", "hi"});
-  ASSERT_TRUE(sim->WaitReceived(Frame(" h") + Frame(" i")));
+  ASSERT_TRUE(WaitDataText(*sim, "hi"));
   EXPECT_TRUE(tmux->WaitFor([](const std::vector<std::string>& rows) {
     return rows[18].find("hi") != std::string::npos;
   }));
@@ -92,8 +115,15 @@ TEST_F(ContactEndToEnd, UnprotoOnAndOff) {
   tmux->SendKeys({"F7"});
   ASSERT_TRUE(sim->WaitReceived(Frame("OPD")));
   ASSERT_TRUE(tmux->WaitFor(StatusShows("  UNPRO  "), 20000));
-  tmux->SendKeys({"-l", "q"});
-  ASSERT_TRUE(sim->WaitReceived(Frame(" q")));
+  // What the controller sends on the air comes back to the receive pane, in order.
+  tmux->SendKeys({"-l", "cq de dl1abc"});
+  ASSERT_TRUE(WaitDataText(*sim, "cq de dl1abc"));
+  EXPECT_TRUE(tmux->WaitFor([](const std::vector<std::string>& rows) {
+    for (size_t row = 1; row < 17; ++row) {
+      if (rows[row].find("cq de dl1abc") != std::string::npos) return true;
+    }
+    return false;
+  }));
   tmux->SendKeys({"F7"});
   ASSERT_TRUE(sim->WaitReceived(Frame(" \x04")));
   EXPECT_TRUE(tmux->WaitFor(StatusShows("   STB   "), 20000));

@@ -1,4 +1,4 @@
-// Bytes and pauses on the wire from the three senders.
+// Bytes and pauses on the wire from the senders.
 #include "link/host_output.h"
 
 #include <gtest/gtest.h>
@@ -63,9 +63,16 @@ TEST_F(SendersTest, EmptyStringSendsNothingAndTakesNoTime) {
   EXPECT_EQ(platform::NowMs(), start);
 }
 
+// The frame of typed text as the main loop sends it, a byte at a time.
+void SendTypedFrame(std::string_view text) {
+  SendDataHead();
+  for (char c : text) SendDataByte(uint8_t(c));
+  SendDataEnd();
+}
+
 TEST_F(SendersTest, TypedCharacterGoesOutAsDataFrameWithItsPauses) {
   start = platform::NowMs();
-  SendTypedChar('x');
+  SendTypedFrame("x");
   EXPECT_EQ(wire->SentText(), std::string("\x01 x\x17"));
   // SOH, space: 20 ms each; then charDelay, the character, charDelay; then ETB.
   EXPECT_EQ(SendTimes(), (std::vector<uint64_t>{0, 20, 50, 70}));
@@ -84,8 +91,9 @@ TEST_F(SendersTest, ThePausesBetweenTwoBytesAreOneWait) {
       {"a line", [] { SendString("host on\r"); }, {0, 20, 40, 60, 80, 100, 120, 140}, 175},
       {"a line feed", [] { SendString("a\nb"); }, {0, 30}, 50},
       {"a byte", [] { SendChar(CR); }, {0}, 25},
-      {"a typed character", [] { SendTypedChar('x'); }, {0, 20, 50, 70}, 90},
-      {"an escaped one", [] { SendTypedChar(SOH); }, {0, 20, 50, 70, 90}, 110},
+      {"a typed character", [] { SendTypedFrame("x"); }, {0, 20, 50, 70}, 90},
+      {"an escaped one", [] { SendTypedFrame("\x01"); }, {0, 20, 50, 70, 90}, 110},
+      {"typed text", [] { SendTypedFrame("ab"); }, {0, 20, 50, 70, 90}, 110},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,14 +107,26 @@ TEST_F(SendersTest, ThePausesBetweenTwoBytesAreOneWait) {
   }
 }
 
+// Every byte of the text keeps its two pauses, lineDelay after a CR; an LF is not sent
+// and costs one charDelay.
+TEST_F(SendersTest, TypedTextGoesOutAsOneDataFrameWithEachBytesPauses) {
+  start = platform::NowMs();
+  SendTypedFrame("ab\r\nc");
+  EXPECT_EQ(wire->SentText(), std::string("\x01 ab\rc\x17"));
+  EXPECT_EQ(SendTimes(), (std::vector<uint64_t>{0, 20, 50, 70, 90, 135, 155}));
+  EXPECT_EQ(platform::NowMs() - start, 175u);
+}
+
 TEST_F(SendersTest, TypedLineFeedGivesTheEmptyDataFrame) {
-  SendTypedChar(LF);
+  SendTypedFrame("\n");
   EXPECT_EQ(wire->SentText(), std::string("\x01 \x17"));
 }
 
 TEST_F(SendersTest, FramingBytesInBodiesAreEscapedWithDle) {
-  SendTypedChar(ETB);
-  EXPECT_EQ(wire->SentText(), std::string("\x01 \x10\x17\x17"));
+  start = platform::NowMs();
+  SendTypedFrame(std::string_view("\x17" "a\x01\x10", 4));
+  EXPECT_EQ(wire->SentText(), std::string("\x01 \x10\x17" "a\x10\x01\x10\x10\x17"));
+  EXPECT_EQ(SendTimes(), (std::vector<uint64_t>{0, 20, 50, 70, 90, 110, 130, 150, 170, 190}));
   EXPECT_EQ(std::string(DataFrame(std::string_view("a\x01\x10\x04", 4))),
             std::string("\x01 a\x10\x01\x10\x10\x04\x17"));
 }

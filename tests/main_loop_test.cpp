@@ -41,24 +41,125 @@ TEST_F(MainLoopTest, ReturnInStandbySendsTheBareCrAndTheLineFeedSendsNothing) {
   EXPECT_EQ(keys.pendingCount, 0);
 }
 
-TEST_F(MainLoopTest, ReturnWhileConnectedSendsDataFramesAndTheEmptyFrame) {
+// RETURN ends the frame, since the LF it queues goes first: alone in the empty frame,
+// or at the head of the keys that wait, not sent but paced.
+TEST_F(MainLoopTest, ReturnWhileConnectedEndsTheFrameAndItsLineFeedGoesNext) {
   for (LinkState state : {'K', 'U'}) {
     wire->sent.clear();
     linkStatus.linkState = state;
     TypeKeys("a\r");
-    Passes(3);
-    EXPECT_EQ(wire->SentText(), std::string("\x01 a\x17\x01 \r\x17\x01 \x17")) << state;
+    Passes(2);
+    EXPECT_EQ(wire->SentText(), std::string("\x01 a\r\x17\x01 \x17")) << state;
+    wire->sent.clear();
+    TypeKeys("b\rc");
+    Passes(2);
+    EXPECT_EQ(wire->SentText(), std::string("\x01 b\r\x17\x01 c\x17")) << state;
+    // After the head's space its three pauses, then the LF's one.
+    EXPECT_EQ(wire->sent[7].atMs - wire->sent[6].atMs, 30u + 10u) << state;
   }
 }
 
+// One key a pass, as a bare byte, also with keys waiting; in the dumb terminal too.
 TEST_F(MainLoopTest, TypedCharactersGoOutBareInEveryOtherState) {
-  for (LinkState state : {'S', 'L', 'C', '\0'}) {
+  for (LinkState state : {'S', 'L', 'C', '\0', 'K'}) {
     wire->sent.clear();
     linkStatus.linkState = state;
-    TypeKeys("q");
+    hostModeState.dumbTerminal = state == 'K';
+    TypeKeys("qr");
     Passes(1);
     EXPECT_EQ(wire->SentText(), "q") << int(state);
+    Passes(1);
+    EXPECT_EQ(wire->SentText(), "qr") << int(state);
   }
+}
+
+std::vector<uint64_t> SendTimes(const TestWire& wire, uint64_t start) {
+  std::vector<uint64_t> t;
+  for (const SentByte& b : wire.sent) t.push_back(b.atMs - start);
+  return t;
+}
+
+// Keys that wait when the pass takes one go with it in one frame, each byte with its
+// pauses, and each is echoed as if typed alone.
+TEST_F(MainLoopTest, KeysWaitingWhileConnectedGoInOneFrameAndAreAllEchoed) {
+  const struct {
+    std::string typed, sent, shown;
+  } cases[] = {
+      {"hello", "\x01 hello\x17", "hello"},
+      {"ab\bc", "\x01 ab\bc\x17", "ac "},
+      {std::string("a\x01\x10\x17z"), std::string("\x01 a\x10\x01\x10\x10\x10\x17z\x17"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sent);
+    ClearTransmitPane();
+    linkStatus.linkState = 'K';
+    wire->sent.clear();
+    TypeKeys(c.typed);
+    Passes(1);
+    EXPECT_EQ(wire->SentText(), c.sent);
+    EXPECT_EQ(RowText(19, 2, 1 + int(c.shown.size())), c.shown);
+    EXPECT_EQ(CellAt(2, 19).attr, colours.transmitColour);
+    EXPECT_EQ(platform::console.textAttr, colours.receiveColour);
+  }
+  wire->sent.clear();
+  TypeKeys("hello");
+  const uint64_t start = platform::NowMs();
+  Passes(1);
+  EXPECT_EQ(SendTimes(*wire, start), (std::vector<uint64_t>{0, 20, 50, 70, 90, 110, 130, 150}));
+  EXPECT_EQ(platform::NowMs() - start, 170u);
+}
+
+// A key alone is its own frame as before; one typed while a frame goes out joins it.
+TEST_F(MainLoopTest, AKeyTypedAloneWhileConnectedIsItsOwnFrame) {
+  linkStatus.linkState = 'K';
+  const uint64_t start = platform::NowMs();
+  TypeKeys("a");
+  TypeKeysAt(start + 60, "b");
+  TypeKeysAt(start + 150, "c");
+  Passes(1);
+  EXPECT_EQ(wire->SentText(), std::string("\x01 ab\x17"));
+  while (wire->sent.size() < 9) RunPass();
+  EXPECT_EQ(wire->SentText(), std::string("\x01 ab\x17\x01 c\x17"));
+  EXPECT_EQ(SendTimes(*wire, start + 150).back(), 70u);
+  EXPECT_EQ(RowText(19, 2, 4), "abc");
+}
+
+// The word wrap's line break goes before the text typed after the space, as when each
+// key is typed alone.
+TEST_F(MainLoopTest, ALineBreakOfTheWordWrapEndsTheFrame) {
+  TypeKeys(std::string(65, 'x'));
+  Passes(65);
+  linkStatus.linkState = 'K';
+  wire->sent.clear();
+  TypeKeys(" ab");
+  Passes(3);
+  EXPECT_EQ(wire->SentText(), std::string("\x01  \x17\x01 \x17\x01 \rab\x17"));
+  EXPECT_EQ(RowText(20, 2, 4), "ab ");
+}
+
+TEST_F(MainLoopTest, AFrameOfTypedKeysHoldsAtMost79) {
+  linkStatus.linkState = 'U';
+  TypeKeys(std::string(100, 'y'));
+  Passes(1);
+  EXPECT_EQ(wire->SentText(), "\x01 " + std::string(79, 'y') + "\x17");
+  wire->sent.clear();
+  Passes(1);
+  EXPECT_EQ(wire->SentText(), "\x01 " + std::string(21, 'y') + "\x17");
+}
+
+// An extended key among the typed ones ends the frame and acts: ALT-T clears the pane
+// and sends its frame before the text typed after it.
+TEST_F(MainLoopTest, AnExtendedKeyEndsTheFrameAndActs) {
+  linkStatus.linkState = 'K';
+  TypeKeys("ab");
+  TypeExtendedKey(20);
+  TypeKeys("cd");
+  Passes(1);
+  EXPECT_EQ(wire->SentText(), std::string("\x01 ab\x17\x01OTC\x17"));
+  EXPECT_EQ(RowText(19, 2, 3), "  ");
+  Passes(1);
+  EXPECT_EQ(wire->SentText(), std::string("\x01 ab\x17\x01OTC\x17\x01 cd\x17"));
+  EXPECT_EQ(RowText(19, 2, 3), "cd");
 }
 
 TEST_F(MainLoopTest, BackspaceIsSentAndErasesTheEcho) {
