@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,23 @@ TEST_F(DosFilesTest, ExistingFilesOpenWhateverTheCaseOfEachComponent) {
   EXPECT_FALSE(FileExists(Dos("NONE.TXT")));
   EXPECT_EQ(FullPath(Dos("TEXTS/./../TELVARA.CFG")), dir + "/telvara.cfg");
   EXPECT_EQ(FullPath("NEW.TXT"), fs::current_path().string() + "/NEW.TXT");
+}
+
+// The program's names are code page 437; on the disk they are in the locale's
+// characters, where the operator's other programs find them: "nötig.txt" in UTF-8 is
+// the name N, 94h, TIG.TXT the operator typed.
+TEST_F(DosFilesTest, NamesBeyondAsciiAreInTheLocalesCharactersOnTheDisk) {
+  const std::string oldLocale = std::setlocale(LC_CTYPE, nullptr);
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
+  Put("n\xC3\xB6tig.txt", "umlaut\r\n");
+  EXPECT_EQ(ReadLines(dir + "/N\x94TIG.TXT"), std::vector<std::string>{"umlaut"});
+  EXPECT_EQ(FullPath(dir + "/N\x94TIG.TXT"), dir + "/n\x94tig.txt");
+  TextFile made;
+  Assign(made, dir + "/T\x82ST\xAB.TXT");
+  EXPECT_EQ(Rewrite(made), 0);
+  EXPECT_EQ(Close(made), 0);
+  EXPECT_TRUE(fs::exists(dir + "/T\xC3\xA9ST\xC2\xBD.TXT"));  // TéST½.TXT
+  std::setlocale(LC_CTYPE, oldLocale.c_str());
 }
 
 TEST_F(DosFilesTest, CreatedFilesTakeTheNameAsGivenUnlessOneExistsButForCase) {

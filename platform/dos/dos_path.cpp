@@ -1,6 +1,8 @@
 // Path resolution walks the name one component at a time, so that directories as well
 // as the file itself are found whatever their letter case: the program upper-cases every
-// name the operator types, and Linux names are mostly lower case.
+// name the operator types, and Linux names are mostly lower case. The program's names
+// are code page 437; on the disk they are written in the locale's characters (UTF-8 as
+// a rule), as the operator's other programs show them.
 #include "platform/dos/dos_path.h"
 
 #include <dirent.h>
@@ -9,11 +11,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cwchar>
 #include <optional>
 #include <vector>
 
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
+#include "platform/host/cp437.h"
 
 namespace platform {
 namespace {
@@ -55,6 +60,51 @@ std::vector<std::string_view> Components(std::string_view path) {
   return parts;
 }
 
+// A character the locale cannot write stays the byte it was.
+std::string LocaleName(std::string_view dosName) {
+  std::string name;
+  std::mbstate_t state{};
+  char bytes[MB_LEN_MAX];
+  for (char c : dosName) {
+    if (uint8_t(c) >= 0x80) {
+      const size_t n = std::wcrtomb(bytes, wchar_t(Cp437ToUnicode(uint8_t(c))), &state);
+      if (n != size_t(-1)) {
+        name.append(bytes, n);
+        continue;
+      }
+      state = {};
+    }
+    name += c;
+  }
+  return name;
+}
+
+// A byte that is no character of the locale, or one of a character code page 437
+// lacks, stays as it is.
+std::string DosName(std::string_view localeName) {
+  std::string name;
+  std::mbstate_t state{};
+  while (!localeName.empty()) {
+    char c = localeName[0];
+    size_t taken = 1;
+    if (uint8_t(c) >= 0x80) {
+      wchar_t wc = 0;
+      const size_t n = std::mbrtowc(&wc, localeName.data(), localeName.size(), &state);
+      const std::optional<uint8_t> glyph =
+          n <= localeName.size() ? UnicodeToCp437(char32_t(wc)) : std::nullopt;
+      if (glyph) {
+        c = char(*glyph);
+        taken = n;
+      } else {
+        state = {};
+      }
+    }
+    name += c;
+    localeName.remove_prefix(taken);
+  }
+  return name;
+}
+
 }  // namespace
 
 bool SameButCase(std::string_view a, std::string_view b) {
@@ -64,7 +114,7 @@ bool SameButCase(std::string_view a, std::string_view b) {
 }
 
 std::string HostPath(std::string_view name) {
-  std::string path(name);
+  std::string path = LocaleName(name);
   std::replace(path.begin(), path.end(), '\\', '/');
   std::string result = path.starts_with('/') ? "/" : "";
   bool resolving = true;  // once a component is missing, the rest cannot exist
@@ -122,7 +172,7 @@ std::string FullPath(std::string_view name) {
   }
   std::string full;
   for (std::string_view part : parts) full += "/" + std::string(part);
-  return full.empty() ? "/" : full;
+  return full.empty() ? "/" : DosName(full);
 }
 
 int ChDir(std::string_view path) {
