@@ -16,6 +16,7 @@ and lines lost or damaged (each fed line carries its number and is checked on sc
 import argparse
 import os
 import re
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -344,6 +345,8 @@ def main():
     parser.add_argument("--dumb", action="store_true", help="in the dumb terminal (F10)")
     parser.add_argument("--term", default="screen")
     parser.add_argument("--verbose", action="store_true", help="show damaged screens")
+    parser.add_argument("--record", metavar="FILE",
+                        help="keep every byte the program writes to the terminal in FILE")
     args = parser.parse_args()
     if args.seconds is None:
         args.seconds = 30 if args.what == "idle" else 20
@@ -368,6 +371,8 @@ def main():
             time.sleep(0.05)
         time.sleep(2)  # start-up settles
         pid = tmux.pid()
+        if args.record:
+            tmux.run("pipe-pane", "-O", "cat > %s" % shlex.quote(os.path.abspath(args.record)))
         if args.dumb:
             tmux.keys("F10")
             if not tmux.wait_for("Dumb", 10):
