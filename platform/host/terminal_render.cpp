@@ -38,7 +38,6 @@ inline constexpr uint64_t kRenderIntervalMs = 10;
 inline constexpr uint64_t kQuietMs = 6;
 inline constexpr uint64_t kStreamingMs = 100;
 inline constexpr int kAnsiColours = 8;
-inline constexpr int kAnsiWhite = 7;
 inline constexpr int kCursorInvisible = 0;
 inline constexpr int kCursorNormal = 1;
 inline constexpr int kCursorBlock = 2;
@@ -52,7 +51,6 @@ struct Glyph {
 struct Renderer {
   bool active = false;
   HostColours colours = HostColours::kNone;
-  int pairBase = 0;  // 1, or 0 where the terminal's pairs are too few to leave pair 0 out
   std::array<Glyph, 256> glyphs;
   Screen shown{};
   bool shownValid = false;
@@ -139,31 +137,42 @@ int Foregrounds() {
   return renderer.colours == HostColours::kSixteen ? 2 * kAnsiColours : kAnsiColours;
 }
 
-// Light grey on black comes first, so that where pair 0 must serve, the terminal's own
-// colours show the PC's usual attribute.
-short PairOf(int foreground, int background) {
-  return short(renderer.pairBase + background * Foregrounds() + (foreground ^ kAnsiWhite));
+// Text in the colour of its background does not show, as on the PC: such a cell is a
+// blank, which any pair with its background draws.
+bool Hidden(const CellStyle& style) {
+  return renderer.colours != HostColours::kNone && style.foreground == style.background &&
+         !style.bold;
 }
 
-// The terminal's own colours stand for pair 0: ncurses then takes the blank lines a
-// scroll brings in as they are, rather than writing a row of spaces over each one on a
-// terminal without background-colour erase.
+// Pair 0 is the terminal's own colours, which need not be the PC's black and grey, so
+// every pair names both of its colours; a foreground that equals its background needs
+// none of its own (Hidden), which leaves the pairs of a terminal with only 64 enough.
+short PairOf(int foreground, int background) {
+  if (foreground == background) foreground ^= 1;
+  const int column = foreground < background ? foreground : foreground - 1;
+  return short(1 + background * (Foregrounds() - 1) + column);
+}
+
+// The terminal's own colours stay those of pair 0, which no cell uses: ncurses then
+// takes the blank lines a scroll brings in as they are, rather than writing a row of
+// spaces over each one on a terminal without background-colour erase.
 void MakePairs() {
   use_default_colors();
-  renderer.pairBase = COLOR_PAIRS > kAnsiColours * Foregrounds() ? 1 : 0;
   for (int background = 0; background < kAnsiColours; ++background) {
     for (int foreground = 0; foreground < Foregrounds(); ++foreground) {
-      const short pair = PairOf(foreground, background);
-      if (pair != 0) init_pair(pair, short(foreground), short(background));
+      if (foreground != background) {
+        init_pair(PairOf(foreground, background), short(foreground), short(background));
+      }
     }
   }
 }
 
 cchar_t CellChar(Cell cell) {
   const CellStyle style = StyleOf(cell.attr, renderer.colours);
-  const Glyph glyph = style.invisible ? Glyph{} : renderer.glyphs[cell.ch];
+  const bool blank = style.invisible || Hidden(style);
+  const Glyph glyph = blank ? Glyph{} : renderer.glyphs[cell.ch];
   attr_t attrs = glyph.extra;
-  if (!style.invisible) {
+  if (!blank) {
     if (style.bold) attrs |= A_BOLD;
     if (style.blink) attrs |= A_BLINK;
     if (style.reverse) attrs |= A_REVERSE;
