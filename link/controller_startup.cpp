@@ -43,9 +43,8 @@ void ReadSignOn(Text& answer) {
   }
 }
 
-}  // namespace
-
-void WakeController(bool recover) {
+// "*" and "restart", and what has come of the sign-on.
+Text Restart(bool recover) {
   if (recover) SendString(HostModeRecovery());
   SendString("*\r");
   platform::Delay(200);
@@ -55,6 +54,17 @@ void WakeController(bool recover) {
   Text answer;
   ReadSignOn(answer);
   platform::Delay(500);
+  return answer;
+}
+
+}  // namespace
+
+// A controller that is silent may have been left in host mode (the program before
+// killed, the PC's power gone): it is taken out of it at once, before the silence is
+// said, so the operator is neither told of a fault nor asked for a key.
+void WakeController(bool recover) {
+  Text answer = Restart(recover);
+  if (!recover && answer.empty() && !RxDataWaiting()) answer = Restart(true);
   CheckControllerReady(answer);
 }
 

@@ -5,8 +5,8 @@
 #include "core/text.h"
 
 // One wake-up: "*" and "restart", then the sign-on read and checked, which sets
-// tncReady. With recover, it first takes a controller left in host mode out of it; a
-// wake-up after one that got no sign-on needs that.
+// tncReady. A controller left in host mode is taken out of it: with recover first, else
+// when "restart" got no answer at all, and the two lines are sent again.
 void WakeController(bool recover);
 // Reads the rest of the answer to "restart" after what answer already holds, and sets
 // tncReady when it names the controller.

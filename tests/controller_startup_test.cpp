@@ -11,6 +11,7 @@
 #include "core/main_loop.h"
 #include "core/startup.h"
 #include "fake_machine.h"
+#include "message_watch.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
 #include "platform/pc/speaker.h"
@@ -82,17 +83,17 @@ TEST_F(StartUpTest, WakesTheControllerAndEntersHostModeWithTheSpecifiedLines) {
 }
 
 TEST_F(StartUpTest, SilentControllerAsksForAKeyAndWakesItAgain) {
-  controller->answerOn = 2;
+  controller->answerOn = 3;  // the first wake-up restarts twice, the second time recovering
   std::string message, title;
   RunAt(19000, [&] { message = RowText(25); });
   TypeKeysAt(20000, "x");  // any key but Q: the installation screen
   RunAt(21000, [&] { title = RowText(2); });
   TypeKeysAt(22000, "\x1b");
   StartUp();
-  EXPECT_EQ(controller->restarts, 2);
+  EXPECT_EQ(controller->restarts, 3);
   EXPECT_NE(message.find("Use ALT-C for configuration or  Q  to stop!"), std::string::npos);
   EXPECT_NE(title.find("Installation of new parameters"), std::string::npos);
-  EXPECT_GE(SentAt(Find("*\r", 1)), 22000u);
+  EXPECT_GE(SentAt(Find("*\r", Find("*\r", 1) + 1)), 22000u);
 }
 
 // However soon the sign-on comes after "restart", and however slowly it arrives, it is
@@ -114,16 +115,18 @@ TEST_F(StartUpTest, SignOnIsTakenWhenItComesAtOnceOrStillArrives) {
   }
 }
 
-// A controller left in host mode answers nothing; the wake-up after the silent one
-// first sends it the leaving frame, and then "*" and "restart" reach its command mode.
-TEST_F(StartUpTest, ControllerLeftInHostModeIsTakenOutOfItByTheNextWakeUp) {
+// A controller left in host mode (the program before killed, the PC's power gone)
+// answers nothing; the wake-up then sends it the leaving frame at once, and "*" and
+// "restart" reach its command mode: no silence is said and no key is needed.
+TEST_F(StartUpTest, ControllerLeftInHostModeIsTakenOutOfItByTheFirstWakeUp) {
   controller->inHostMode = true;
-  TypeKeysAt(20000, "x\x1b");  // the installation screen, left with Esc
+  MessageWatch watch;
   StartUp();
   EXPECT_TRUE(hostModeState.hostMode);
   const std::string sent = controller->SentText();
   EXPECT_EQ(sent.substr(0, 31), "*\rrestart\r\x01\x01OHON\x17*\rrestart\rDAY ");
   EXPECT_EQ(controller->restarts, 1);
+  EXPECT_EQ(watch.messages, std::vector<std::string>(2, "No CFG-File. Build in parameters are used !"));
 }
 
 // The wake-up after the device came back: the settings in force stay, changed on the

@@ -112,19 +112,16 @@ TEST_F(ControllerEndToEnd, ControllerThatSignsOnAtOnceStartsTheProgram) {
     EXPECT_EQ(row.find("NO RESPONSE"), std::string::npos);
 }
 
-// A controller left in host mode stays silent at the first wake-up; after the
-// operator's key the next one takes it out of host mode and the program starts.
-TEST_F(ControllerEndToEnd, ControllerLeftInHostModeIsRecoveredAfterNoResponse) {
+// A controller left in host mode stays silent at the first "restart"; the same
+// wake-up then takes it out of host mode, and the program starts with nothing said and
+// no key pressed.
+TEST_F(ControllerEndToEnd, ControllerLeftInHostModeIsRecoveredAtOnce) {
   Start({"--start-in-host-mode"});
-  ASSERT_TRUE(tmux->WaitForText("Use ALT-C for configuration or  Q  to stop!", 20000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  tmux->SendKeys({"x"});
-  ASSERT_TRUE(tmux->WaitForText("Installation of new parameters"));
-  tmux->SendKeys({"Escape"});
   ASSERT_TRUE(sim->WaitReceived("\x01\x01OHON\x17*\rrestart\r", 20000)) << sim->Received();
   ASSERT_TRUE(sim->WaitReceived("host on\r" + Frame("OTL"), 30000)) << sim->Received();
   EXPECT_TRUE(tmux->WaitForText("PK-232"));
   EXPECT_TRUE(tmux->Running());
+  EXPECT_EQ(sim->Received().find("\x01\x01OHON"), sim->Received().rfind("\x01\x01OHON"));
 }
 
 // Keys as a terminal over a slow link sends them: F5 with 100 ms between its bytes
