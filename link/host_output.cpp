@@ -72,9 +72,10 @@ void SendChar(uint8_t ch) {
   pacer.Pay();
 }
 
-void SendString(std::string_view s) {
+void SendString(std::string_view s, unsigned thenWaitMs) {
   Pacer pacer;
   PaceString(pacer, s);
+  pacer.Pause(thenWaitMs);
   pacer.Pay();
 }
 

@@ -21,7 +21,8 @@ inline constexpr uint8_t SUB = 0x1A;  // Ctrl-Z
 inline constexpr uint8_t DEL = 0x7F;
 
 void SendChar(uint8_t ch);
-void SendString(std::string_view s);
+// thenWaitMs: a wait the caller makes right after the string, joined to its last pause.
+void SendString(std::string_view s, unsigned thenWaitMs = 0);
 
 // A data frame of typed text, sent while the text is still being taken: the head with a
 // charDelay after it, each byte (escaped) with its two pauses, the end. A typed

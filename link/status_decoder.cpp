@@ -14,7 +14,6 @@
 #include "link/line_watch.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
-#include "platform/pc/timer.h"
 #include "screen/status_line.h"
 
 namespace {
@@ -73,14 +72,12 @@ void DecodeStatus() {
 void StatusPoll() {
   keys.pollCounter = 0;
   if (!WatchLine() || RxDataWaiting()) return;
-  SendString(CommandFrame("OP"));
+  SendString(CommandFrame("OP"), settings.charDelay);
   NotePollSent();
-  platform::Delay(settings.charDelay);
   LogbookPoll();
 }
 
 void QueryMaildrop() {
-  SendString(CommandFrame("TL"));
-  platform::Delay(settings.charDelay);
+  SendString(CommandFrame("TL"), settings.charDelay);
   ReadHostFrames();
 }

@@ -304,6 +304,18 @@ TEST_F(ReceivePathTest, StatusPollSendsOpUnlessInputWaits) {
   EXPECT_TRUE(wire->sent.empty());
 }
 
+// The poll's own charDelay after the frame joins the frame's last pause: five bytes,
+// five waits, and the poll returns 110 ms after it began, as with a wait of its own.
+TEST_F(ReceivePathTest, StatusPollWaitsOnceAByteIncludingItsOwnPause) {
+  const uint64_t start = platform::NowMs();
+  const size_t waitsBefore = Waits();
+  StatusPoll();
+  ASSERT_EQ(wire->SentText(), std::string("\x01OOP\x17"));
+  EXPECT_EQ(wire->sent.back().atMs - start, 4 * 2 * settings.charDelay);
+  EXPECT_EQ(platform::NowMs() - start, 5 * 2 * settings.charDelay + settings.charDelay);
+  EXPECT_EQ(Waits() - waitsBefore, 5u);
+}
+
 // Bytes outside a frame carry nothing: 4000 of them, or 4000 SOHs with no control byte
 // after them, cost no pacing, and the frame behind them is read at once.
 TEST_F(ReceivePathTest, NoiseAndSohStormsAreDroppedWithoutPacing) {
