@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -364,6 +365,18 @@ TEST_F(ConfigFileTest, SaveThroughASymbolicLinkKeepsTheLink) {
   SaveConfiguration();
   EXPECT_TRUE(std::filesystem::is_symlink("TELVARA.CFG"));
   EXPECT_EQ(FileBytes("real/telvara.cfg"), Joined(DefaultConfigLines()));
+}
+
+// A save replaces a file by renaming a new one over it: a device behind the name (a
+// link to /dev/null, a serial port) would be replaced by a plain file, for every program
+// that uses it. The save is refused and the device stays.
+TEST_F(ConfigFileTest, ADeviceBehindTheNameIsNotReplaced) {
+  if (mknod("device", S_IFCHR | 0644, makedev(1, 3)) != 0) GTEST_SKIP() << "no mknod here";
+  std::filesystem::create_symlink("device", "TELVARA.CFG");
+  SaveConfiguration();
+  EXPECT_TRUE(MessageShows("ERROR: CFG-File creating!"));
+  EXPECT_TRUE(std::filesystem::is_character_file("device"));
+  EXPECT_TRUE(std::filesystem::is_symlink("TELVARA.CFG"));
 }
 
 }  // namespace

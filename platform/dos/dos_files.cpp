@@ -236,7 +236,9 @@ int RewriteBeside(TextFile& f) {
   if (f.mode != TextFileMode::kClosed) Close(f);
   f.bufferPos = f.bufferLen = 0;
   f.oldPath = ReplacedPath(f.name);
-  if (int refusal = OpenRefusal(f.oldPath, false, true)) return refusal;
+  // Only a file is replaced: renamed over a device (a link to /dev/null, a serial port),
+  // the new file would take the device's place for every program that uses it.
+  if (int refusal = OpenRefusal(f.oldPath, true, true)) return refusal;
   std::string path = f.oldPath + ".XXXXXX";
   const int fd = mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0) return OpenFailureCode(errno, path);

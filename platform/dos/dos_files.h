@@ -57,7 +57,8 @@ int WriteLn(TextFile& f, std::string_view text = {});
 int Close(TextFile& f);
 
 // Rewrite for a file that must never be left half-written: the lines go into a new file
-// beside the named one (refused as Rewrite would refuse the name), and CloseReplacing
+// beside the named one (refused as Rewrite would refuse the name, and for a name that
+// stands for a device rather than a file), and CloseReplacing
 // puts it in the name's place only once all of it is on the disk. A name that is a
 // symbolic link keeps pointing at its file; the file keeps its permissions.
 int RewriteBeside(TextFile& f);
