@@ -7,6 +7,7 @@
 #include "fake_machine.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/timer.h"
+#include "serial/com_port.h"
 
 namespace {
 
@@ -151,6 +152,41 @@ TEST_F(FakeMachineTest, DeviceThatAppearsLaterIsFoundWithinASecond) {
   EXPECT_EQ(platform::PortIn(0x2FD), 0xFF) << "tried again at most once a second";
   platform::Delay(1000);
   EXPECT_EQ(platform::PortIn(0x2FD), kLsrThre | kLsrTemt);
+}
+
+// A peer whose bytes, serviced late, are all there, as the tty's line pace hands them.
+class CatchingUpWire : public TestWire {
+ public:
+  bool CatchesUp() const override { return true; }
+};
+
+struct CatchUpCase {
+  unsigned delayMs;
+  size_t waits;
+};
+
+// Bytes that fall due during a short Delay reach the driver's ring at its end, through
+// the one receive register, in order and without an overrun: one wakeup instead of one
+// a byte. A longer Delay still takes each as it comes.
+TEST_F(FakeMachineTest, BytesDueInAShortDelayAreAllTakenAtItsEnd) {
+  const CatchUpCase cases[] = {{20, 1}, {60, 10}};
+  for (const CatchUpCase& c : cases) {
+    SCOPED_TRACE(c.delayMs);
+    auto peer = std::make_unique<CatchingUpWire>();
+    CatchingUpWire* line = peer.get();
+    platform::AttachWire(1, std::move(peer));
+    ComOpen(1, 9600, 8, 'N', 1, 'K');
+    const uint64_t start = platform::NowMs();
+    for (int i = 0; i < 9; ++i) line->Deliver(std::string(1, char('a' + i)), start + 1 + i);
+    const size_t waitsBefore = Waits();
+    platform::Delay(c.delayMs);
+    EXPECT_EQ(Waits() - waitsBefore, c.waits);
+    EXPECT_EQ(platform::PortIn(0x3FD) & kLsrOe, 0) << "no byte overran another";
+    std::string ring;
+    while (ComCharsWaiting() > 0) ring += char(ComReadByte());
+    EXPECT_EQ(ring, "abcdefghi");
+    ComClose();
+  }
 }
 
 }  // namespace

@@ -39,9 +39,14 @@ uint64_t HostNowMs() {
   return HostNowUs() / 1000;
 }
 
-std::optional<uint64_t> EarliestDue(const std::vector<EventSource*>& list) {
+// What a wait ends for: every due time, or all but those of the sources that catch up,
+// which are serviced once it is over.
+enum class Dues { kAll, kCatchUpLater };
+
+std::optional<uint64_t> EarliestDue(const std::vector<EventSource*>& list, Dues dues) {
   std::optional<uint64_t> earliest;
   for (EventSource* s : list) {
+    if (dues == Dues::kCatchUpLater && s->CatchesUp()) continue;
     std::optional<uint64_t> due = s->DueMs();
     if (due && (!earliest || *due < *earliest)) earliest = due;
   }
@@ -55,18 +60,18 @@ void ServiceDue(const std::vector<EventSource*>& list, uint64_t now) {
   }
 }
 
-void PumpVirtual(int maxWaitMs, const std::vector<EventSource*>& list) {
+void PumpVirtual(int maxWaitMs, const std::vector<EventSource*>& list, Dues dues) {
   const uint64_t target =
       maxWaitMs < 0 ? std::numeric_limits<uint64_t>::max() : virtualNow + uint64_t(maxWaitMs);
-  std::optional<uint64_t> due = EarliestDue(list);
+  std::optional<uint64_t> due = EarliestDue(list, dues);
   if (due && *due <= target) {
     virtualNow = std::max(virtualNow, *due);
-    ServiceDue(list, virtualNow);
   } else if (maxWaitMs < 0) {
     throw std::logic_error("virtual clock: the program waits for input that never comes");
   } else {
     virtualNow = target;
   }
+  ServiceDue(list, virtualNow);
 }
 
 // A look at the host that may not wait is made at most once a millisecond: port I/O
@@ -126,10 +131,10 @@ short PollEvents(uint32_t events) {
                (events & EPOLLERR ? POLLERR : 0));
 }
 
-void PumpHost(int maxWaitMs, const std::vector<EventSource*>& list) {
+void PumpHost(int maxWaitMs, const std::vector<EventSource*>& list, Dues dues) {
   SyncWaitSet(list);
   int timeout = maxWaitMs;
-  if (std::optional<uint64_t> due = EarliestDue(list)) {
+  if (std::optional<uint64_t> due = EarliestDue(list, dues)) {
     const uint64_t now = HostNowMs();
     const int untilDue = *due <= now ? 0 : int(std::min<uint64_t>(*due - now, 1u << 30));
     timeout = timeout < 0 ? untilDue : std::min(timeout, untilDue);
@@ -145,7 +150,7 @@ void PumpHost(int maxWaitMs, const std::vector<EventSource*>& list) {
   ServiceDue(list, HostNowMs());
 }
 
-void PumpWith(int maxWaitMs, bool forceFlush) {
+void PumpWith(int maxWaitMs, bool forceFlush, Dues dues) {
   CheckSignals();
   if (maxWaitMs != 0 && beforeWait) beforeWait(forceFlush);
   // A source may add or remove sources while it is serviced: work on a copy, which
@@ -160,9 +165,9 @@ void PumpWith(int maxWaitMs, bool forceFlush) {
     ~Leave() { --depth; }
   } leave;
   if (virtualClock) {
-    PumpVirtual(maxWaitMs, list);
+    PumpVirtual(maxWaitMs, list, dues);
   } else if (HostLookDue(maxWaitMs)) {
-    PumpHost(maxWaitMs, list);
+    PumpHost(maxWaitMs, list, dues);
   }
   CheckSignals();
   DeliverInterrupts();
@@ -210,11 +215,15 @@ void SetBeforeWaitHook(BeforeWaitHook hook) {
 }
 
 void Pump(int maxWaitMs) {
-  PumpWith(maxWaitMs, maxWaitMs < 0 || maxWaitMs >= kLongWaitMs);
+  PumpWith(maxWaitMs, maxWaitMs < 0 || maxWaitMs >= kLongWaitMs, Dues::kAll);
 }
 
 void PumpIdle(int maxWaitMs) {
-  PumpWith(maxWaitMs, false);
+  PumpWith(maxWaitMs, false, Dues::kAll);
+}
+
+void PumpCatchingUp(int maxWaitMs) {
+  PumpWith(maxWaitMs, maxWaitMs >= kLongWaitMs, Dues::kCatchUpLater);
 }
 
 }  // namespace platform

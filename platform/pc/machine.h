@@ -20,6 +20,10 @@ class EventSource {
   virtual std::optional<uint64_t> DueMs() const { return std::nullopt; }
   // Called when the descriptor reported events (revents) or the due time was reached (0).
   virtual void Service(short revents) = 0;
+  // Whether a late Service finds everything that fell due meanwhile, as a late-coming
+  // interrupt finds what the line brought (the line's pace): a short Delay need not
+  // wake for such a source's due time.
+  virtual bool CatchesUp() const { return false; }
 };
 
 void AddEventSource(EventSource* source);
@@ -45,6 +49,9 @@ void Pump(int maxWaitMs);
 // The wait of a polling loop's idle passes, or for the next byte: as Pump, but the hook
 // below is not forced, so the terminal keeps its own pace while text streams in.
 void PumpIdle(int maxWaitMs);
+// The wait of a short Delay: as Pump, but the due time of a source that catches up does
+// not end it; what fell due meanwhile is serviced at its end, before the program looks.
+void PumpCatchingUp(int maxWaitMs);
 
 // A hook run before the machine blocks for longer than an instant: the terminal
 // renderer flushes there. force is true when the wait may be long (a key, a delay of

@@ -13,6 +13,12 @@ namespace {
 time_t virtualWallStart = 0;  // seconds, fields taken as UTC
 bool virtualWallSet = false;
 
+// A Delay shorter than this does not wake for the line's pace: the PC's interrupt would
+// have taken each byte as it came, and the program looks at them only after the Delay,
+// when the handler has taken them all (one that answers a byte, as flow control does,
+// answers at the Delay's end, at most this long late).
+inline constexpr unsigned kCatchUpDelayMs = 50;
+
 tm VirtualWallNow() {
   if (!virtualWallSet) SetVirtualWallClock({2026, 3, 5, 4}, {7, 4, 0, 0});
   const time_t t = virtualWallStart + time_t(NowMs() / 1000);
@@ -59,7 +65,8 @@ void Delay(unsigned ms) {
   // Counted in microseconds: whole milliseconds would let a delay end up to 1 ms early.
   const uint64_t end = NowUs() + uint64_t(ms) * 1000;
   if (ms == 0) Pump(0);
-  for (uint64_t now = NowUs(); now < end; now = NowUs()) Pump(int((end - now + 999) / 1000));
+  void (*wait)(int) = ms < kCatchUpDelayMs ? &PumpCatchingUp : &Pump;
+  for (uint64_t now = NowUs(); now < end; now = NowUs()) wait(int((end - now + 999) / 1000));
 }
 
 void Halt(unsigned ms) {
