@@ -197,6 +197,25 @@ TEST_F(TtyWireTest, BytesBothWays) {
   EXPECT_EQ(got, "xy");
 }
 
+// What reaches the device while the pace still holds bytes follows them on the line: a
+// hand-over that comes late (after a short Delay) finds all of it that the line could
+// have brought by then, so the stream does not fall behind the host by each late turn.
+TEST_F(TtyWireTest, ALateHandOverFindsWhatCameWhileThePaceHeldBytes) {
+  TtyWire wire("COM2", pty.path, lockDir);
+  ASSERT_TRUE(wire.Open()) << wire.Notice();
+  ASSERT_EQ(write(pty.master, "0123456789", 10), 10);
+  Gather(wire);
+  ASSERT_EQ(wire.PollFd(), -1) << "not watched while the pace holds bytes";
+  ASSERT_EQ(write(pty.master, "abcdefghij", 10), 10);
+  pollfd p{pty.slave, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 1000), 1);
+  platform::UseVirtualClock(30);  // 28 characters' time at 9600 baud
+  wire.Service(0);
+  std::string got;
+  for (uint8_t b; wire.Receive(b);) got += char(b);
+  EXPECT_EQ(got, "0123456789abcdefghij");
+}
+
 TEST_F(TtyWireTest, StaleLocksAreTakenOver) {
   const pid_t child = fork();
   if (child == 0) _exit(0);

@@ -274,9 +274,12 @@ std::optional<uint64_t> TtyWire::DueMs() const {
   return (*dueUs + 999) / 1000;
 }
 
+// What came while the pace held bytes (the device not watched) continues their run on
+// the line: it is read before the pace hands over, so that a late hand-over (the end of
+// a short Delay) finds it due as well, and the stream falls no further behind the host.
 void TtyWire::Service(short revents) {
   if (fd_ < 0) return;
-  if (revents != 0) ReadDevice(revents);
+  if (revents != 0 || Unreleased() > 0) ReadDevice(revents);
   if (fd_ < 0) return;
   released_ += pace_.TakeDue(Unreleased(), NowMs() * 1000);
 }
