@@ -18,6 +18,7 @@
 #include "core/program_end.h"
 #include "link/alerts.h"
 #include "link/host_output.h"
+#include "link/line_watch.h"
 #include "link/link_state.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
@@ -377,9 +378,12 @@ void InstallationScreen() {
   if (platform::KeyPressed()) inputFields.inputLine = Letter(char(ReadWholeKey().ch));
 }
 
+// The port was closed while the screen waited: the device may have gone and come back
+// with a controller that restarted, or another port has been chosen.
 void ConfigureKey() {
   if (linkStatus.linkState != 'S') return;
   InstallationScreen();
+  WakeSilentController();
   DrawStatusLine();
   if (installation.coloursChanged) DrawTerminalScreen();
   WriteAt(7, 1, colours.borderColour, " " + DateText() + " ");

@@ -1,6 +1,7 @@
 // A device that comes back may face a controller that restarted (power cut with the
 // adapter) or one that kept its host mode: a status poll tells them apart, and only a
-// controller that does not answer it within a second is woken as at start.
+// controller that does not answer it within a second is woken as at start. The same
+// holds for a port the installation screen had closed.
 #include "link/line_watch.h"
 
 #include <cstdint>
@@ -52,15 +53,19 @@ bool AnswerWithin(uint64_t ms) {
 
 void DeviceBack() {
   watch.deviceGone = false;
-  watch.unansweredSinceMs.reset();
   ShowMessage(PortName() + ": the device is back", 'n');
+  WakeSilentController();
+}
+
+}  // namespace
+
+void WakeSilentController() {
+  watch.unansweredSinceMs.reset();
   SendString(CommandFrame("OP"));
   if (AnswerWithin(kAnswerWaitMs)) return;
   BringControllerUp(true);
   PactorStandby();
 }
-
-}  // namespace
 
 bool WatchLine() {
   if (!ComPresent(comPort.portNo)) {

@@ -10,5 +10,8 @@ void NotePollSent();
 // A whole frame came from the controller: it is there and in host mode, whether the
 // frame answers a poll or brings text (a controller busy with traffic answers late).
 void NoteWholeFrame();
+// A port opened again (the device back, the installation screen left): a controller
+// that does not answer a status poll within a second is woken as at start.
+void WakeSilentController();
 // Tests: the line as at start.
 void ResetLineWatch();

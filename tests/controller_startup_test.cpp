@@ -12,7 +12,9 @@
 #include "core/startup.h"
 #include "fake_machine.h"
 #include "message_watch.h"
+#include "config/installation_screen.h"
 #include "link/host_output.h"
+#include "link/line_watch.h"
 #include "link/link_state.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/timer.h"
@@ -43,14 +45,13 @@ class SigningOnWire : public TestWire {
     }
   }
 
- private:
-  bool SentEndsWith(std::string_view tail) const { return SentText().ends_with(tail); }
 };
 
 class StartUpTest : public FakeMachineTest {
  protected:
   void SetUp() override {
     ResetMachine();
+    ResetLineWatch();
     auto peer = std::make_unique<SigningOnWire>();
     controller = peer.get();
     platform::AttachWire(1, std::move(peer));
@@ -153,6 +154,28 @@ TEST_F(StartUpTest, WakeUpAfterTheStartKeepsTheSettingsInForceAndSendsTheStartsC
     EXPECT_EQ(again.find("MAXUSERS 1\r") != std::string::npos, withFile) << again;
     EXPECT_EQ(Tones(), tones) << "no message: each sounds";
     EXPECT_TRUE(hostModeState.hostMode);
+  }
+}
+
+// The installation screen closes the port while it waits: the device may go and come
+// back meanwhile, with a controller that restarted (its power cut with the adapter's),
+// or another port is chosen. Left, the screen has the controller asked for its status,
+// and one that does not answer is woken as at start; one that answers is left alone.
+TEST_F(StartUpTest, AfterTheInstallationScreenASilentControllerIsWoken) {
+  for (bool answers : {true, false}) {
+    SCOPED_TRACE(answers);
+    StartUpTest::TearDown();
+    SetUp();
+    StartUp();
+    linkStatus.linkState = 'S';
+    if (answers) controller->pollAnswer = "\x01OOPPt0R\x17";
+    const size_t before = controller->sent.size();
+    TypeKeys("\x1b");
+    ConfigureKey();
+    const std::string after = controller->SentText().substr(before);
+    EXPECT_EQ(after.substr(0, 5), "\x01OOP\x17");
+    EXPECT_EQ(controller->restarts, answers ? 1 : 2) << after;
+    EXPECT_EQ(after.find("host on\r") != std::string::npos, !answers);
   }
 }
 

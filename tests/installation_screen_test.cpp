@@ -303,6 +303,7 @@ TEST_F(InstallationTest, ConfigureKeyActsOnlyInStandby) {
 // Colours used: both panes are empty and the terminal screen is drawn in the new colours,
 // the date and the time in the top border.
 TEST_F(InstallationTest, ConfigureKeyAfterTheColourEditorRedrawsTheTerminal) {
+  wire->pollAnswer = "\x01OOPPt0R\x17";  // the controller kept its host mode
   platform::console.textAttr = colours.receiveColour;
   for (char c : std::string("old")) PaneWriteChar(uint8_t(c));
   TypeKeys("ma1\r14\rq\x1b");

@@ -27,7 +27,12 @@ class TestWire : public platform::Wire {
   bool Open() override { return open_ = present; }
   void Close() override { open_ = false; }
   bool IsOpen() const override { return open_; }
-  void Send(uint8_t byte) override { sent.push_back({platform::NowMs(), byte}); }
+  // What a controller in host mode answers each status poll with; none when empty.
+  std::string pollAnswer;
+  void Send(uint8_t byte) override {
+    sent.push_back({platform::NowMs(), byte});
+    if (!pollAnswer.empty() && SentEndsWith("\x01OOP\x17")) DeliverNow(pollAnswer);
+  }
   void SetLine(const platform::LineSettings& l) override { line = l; }
   void SetModemLines(bool d, bool r) override { dtr = d, rts = r; }
   platform::ModemInputs ReadModemInputs() override { return {}; }
@@ -54,6 +59,15 @@ class TestWire : public platform::Wire {
     for (char c : bytes) scheduled_.push_back({atMs, uint8_t(c)});
   }
   void DeliverNow(std::string_view bytes) { Deliver(bytes, platform::NowMs()); }
+
+  bool SentEndsWith(std::string_view tail) const {
+    if (sent.size() < tail.size()) return false;
+    const size_t from = sent.size() - tail.size();
+    for (size_t i = 0; i < tail.size(); ++i) {
+      if (sent[from + i].byte != uint8_t(tail[i])) return false;
+    }
+    return true;
+  }
 
   // Everything sent so far, as one string.
   std::string SentText() const {
