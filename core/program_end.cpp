@@ -56,9 +56,11 @@ void ExitHandler() {
   platform::exitProc = previousExitProc;
   CompleteLogEntryAtEnd();
   if (platform::errorAddr.empty()) return;
-  // A terminating signal finds the program whole: a controller left in host mode
-  // would not answer the next start's command lines.
-  if (platform::endSignal != 0 && ComIsOpen() && hostModeState.hostMode) SendLeavingFrames();
+  // A terminating signal finds the program whole: a controller left in host mode, or in
+  // its maildrop session, would not answer the next start's command lines. Before host
+  // mode was first entered there is nothing to leave.
+  const bool entered = hostModeState.hostMode || hostModeState.dumbTerminal;
+  if (platform::endSignal != 0 && ComIsOpen() && entered) SendLeavingFrames();
   if (ComIsOpen()) ComClose();
   ReleaseCaptureFile();
   if (viewer.viewerOpen) CloseViewer();

@@ -97,8 +97,18 @@ TEST_F(ProgramEndTest, ATerminatingSignalInHostModeTakesTheControllerOutOfIt) {
     EXPECT_EXIT(EndBySignal(sig), ::testing::ExitedWithCode(128 + sig),
                 "SENT\\[<1>OGG<23><1>OPA<23><1>OGG<23><1>OHON<23>\\]");
   }
-  hostModeState.hostMode = false;  // still at start, or in the dumb terminal
+  hostModeState.hostMode = false;  // still at start: host frames would be noise
   EXPECT_EXIT(EndBySignal(SIGTERM), ::testing::ExitedWithCode(128 + SIGTERM), "SENT\\[\\]");
+}
+
+// Out of host mode the controller is left as ALT-X leaves it: a maildrop check left
+// open would hold it in its maildrop session, deaf to the next start's "restart".
+TEST_F(ProgramEndTest, ATerminatingSignalOutOfHostModeLeavesTheControllerAsAltXDoes) {
+  hostModeState.dumbTerminal = true;
+  EXPECT_EXIT(EndBySignal(SIGTERM), ::testing::ExitedWithCode(128 + SIGTERM), "SENT\\[PA <13>\\]");
+  hostModeState.maildropCheck = true;
+  EXPECT_EXIT(EndBySignal(SIGHUP), ::testing::ExitedWithCode(128 + SIGHUP),
+              "SENT\\[B<13>PA <13>\\]");
 }
 
 // Every byte is in the file already: after a failure the file is closed without a word,
