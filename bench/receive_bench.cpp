@@ -1,6 +1,7 @@
-// Received text frames through the frame reader into the receive pane and the terminal
-// renderer, at charDelay 0. The renderer draws into a pseudo-terminal drained by a
-// thread; the figure is bytes per CPU second.
+// Received text through the frame reader (host mode) or the main loop's passes (the dumb
+// terminal, a byte a pass) into the receive pane and the terminal renderer, at charDelay
+// 0. The renderer draws into a pseudo-terminal drained by a thread; the figure is bytes
+// per CPU second.
 //
 //   build/bench/telvara_bench
 #include <benchmark/benchmark.h>
@@ -14,7 +15,9 @@
 #include <thread>
 
 #include "config/settings.h"
+#include "core/main_loop.h"
 #include "fake_machine.h"
+#include "link/link_state.h"
 #include "link/receive_path.h"
 #include "platform/host/terminal.h"
 #include "platform/pc/timer.h"
@@ -42,26 +45,33 @@ void UsePseudoTerminalAsTerminal() {
   setenv("TERM", "xterm-256color", 1);
 }
 
+constexpr std::string_view kLine =
+    "CQ CQ de DL1ABC, name Hans, QTH Bremen, rig PK-232 and 100 W\r\n";
+
 std::string TextFrames(size_t bytes) {
-  const std::string line = "CQ CQ de DL1ABC, name Hans, QTH Bremen, rig PK-232 and 100 W\r\n";
   std::string frames;
   while (frames.size() < bytes)
     frames +=
         "\x01"
         "0" +
-        line + "\x17";
+        std::string(kLine) + "\x17";
   return frames;
 }
 
-void BM_TextFramesToScreen(benchmark::State& state) {
-  static TestWire* wire = nullptr;
+// The terminal screen with COM1 open behind a test peer, which the benchmark returns.
+TestWire* ReceivingScreen() {
   ResetMachine();
   auto peer = std::make_unique<TestWire>();
-  wire = peer.get();
+  TestWire* wire = peer.get();
   platform::AttachWire(1, std::move(peer));
   ComOpen(1, 9600, 8, 'n', 1, 'K');
   settings.charDelay = 0;
   DrawTerminalScreen();
+  return wire;
+}
+
+void BM_TextFramesToScreen(benchmark::State& state) {
+  TestWire* wire = ReceivingScreen();
   const std::string frames = TextFrames(3000);  // fits the ring buffer
   for (auto _ : state) {
     wire->DeliverNow(frames);
@@ -72,6 +82,21 @@ void BM_TextFramesToScreen(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frames.size()));
 }
 BENCHMARK(BM_TextFramesToScreen);
+
+void BM_DumbTerminalToScreen(benchmark::State& state) {
+  TestWire* wire = ReceivingScreen();
+  hostModeState.dumbTerminal = true;
+  std::string text;
+  while (text.size() < 3000) text += kLine;  // fits the ring buffer
+  for (auto _ : state) {
+    wire->DeliverNow(text);
+    platform::Delay(0);
+    while (RxDataWaiting()) RunPass();
+    platform::RenderTerminal(true);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_DumbTerminalToScreen);
 
 }  // namespace
 
