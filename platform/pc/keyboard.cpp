@@ -3,9 +3,13 @@
 // passes (the status poll every 101), so each idle pass stands for a millisecond of
 // machine time. Waking the host once a pass would cost hundreds of wakeups a second:
 // the time of a run of idle passes is waited in one piece, which a key or a received
-// byte cuts short, and the run's passes then go through at once.
+// byte cuts short, and the run's passes then go through at once. A loop that does
+// nothing but test for keys (the dumb terminal with a quiet line, a menu) comes through
+// whole runs with nothing done between them; each such run is twice as long as the one
+// before, up to a second, so that it wakes the host about once a second.
 #include "platform/pc/keyboard.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/pc/machine.h"
@@ -15,22 +19,29 @@ namespace {
 
 inline constexpr int kIdlePassMs = 1;
 inline constexpr int kIdleRunPasses = 100;
+inline constexpr int kLongestIdleRunPasses = 1000;
 
 std::deque<uint8_t> buffer;
 bool testedSinceWait = false;
-int idlePasses = 0;  // in the current run
+int idlePasses = 0;              // in the current run
+int runPasses = kIdleRunPasses;  // the current run's length
 
 void StartIdleRun() {
   testedSinceWait = false;
   idlePasses = 0;
+  runPasses = kIdleRunPasses;
 }
 
-// The first pass of each run of a hundred waits for the whole run; the rest go
-// through. A polling loop that does something every few passes (the main loop's status
-// poll after 101) thus still waits in every round.
+// The first pass of each run waits for the whole run; the rest go through. A polling
+// loop that does something every few passes (the main loop's status poll after 101)
+// thus still waits in every round of a hundred.
 void IdlePass() {
-  if (idlePasses++ % kIdleRunPasses == 0) {
-    PumpIdle(kIdleRunPasses * kIdlePassMs);
+  if (idlePasses == runPasses) {
+    idlePasses = 0;
+    runPasses = std::min(2 * runPasses, kLongestIdleRunPasses);
+  }
+  if (idlePasses++ == 0) {
+    PumpIdle(runPasses * kIdlePassMs);
   } else {
     Pump(0);
   }
