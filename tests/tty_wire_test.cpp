@@ -216,6 +216,31 @@ TEST_F(TtyWireTest, ALateHandOverFindsWhatCameWhileThePaceHeldBytes) {
   EXPECT_EQ(got, "0123456789abcdefghij");
 }
 
+// A look that found bytes means a stream is coming in: the device is looked at again a
+// step later instead of being watched, where each byte of the stream would wake the
+// machine; a look that finds nothing watches it again.
+TEST_F(TtyWireTest, AStreamIsLookedAtEveryStepAndAQuietLineWatched) {
+  TtyWire wire("COM2", pty.path, lockDir);
+  ASSERT_TRUE(wire.Open()) << wire.Notice();
+  ASSERT_EQ(write(pty.master, "x", 1), 1);
+  Gather(wire);
+  uint8_t b = 0;
+  ASSERT_TRUE(wire.Receive(b));
+  EXPECT_EQ(wire.PollFd(), -1) << "a stream is looked at, not watched";
+  EXPECT_EQ(wire.DueMs(), platform::NowMs() + platform::kHandOverStepUs / 1000);
+  ASSERT_EQ(write(pty.master, "y", 1), 1);
+  pollfd p{pty.slave, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 1000), 1);
+  platform::UseVirtualClock(*wire.DueMs());
+  wire.Service(0);
+  ASSERT_TRUE(wire.Receive(b));
+  EXPECT_EQ(b, 'y');
+  platform::UseVirtualClock(*wire.DueMs());
+  wire.Service(0);
+  EXPECT_GE(wire.PollFd(), 0) << "nothing came: the line is quiet and watched";
+  EXPECT_EQ(wire.DueMs(), std::nullopt);
+}
+
 TEST_F(TtyWireTest, StaleLocksAreTakenOver) {
   const pid_t child = fork();
   if (child == 0) _exit(0);

@@ -6,11 +6,6 @@
 #include <algorithm>
 
 namespace platform {
-namespace {
-
-constexpr uint64_t kWakeGrainUs = 4000;  // the stream is handed over in steps this long
-
-}  // namespace
 
 uint64_t CharacterTimeUs(const LineSettings& line) {
   const uint64_t bits = 1u + std::clamp<uint64_t>(line.dataBits, 5, 8) +
@@ -33,7 +28,8 @@ size_t LinePace::TakeDue(size_t waiting, uint64_t nowUs) {
 
 std::optional<uint64_t> LinePace::NextDueUs(size_t waiting) const {
   if (waiting == 0) return std::nullopt;
-  const uint64_t step = std::max<uint64_t>(1, kWakeGrainUs / std::max<uint64_t>(characterUs_, 1));
+  const uint64_t step =
+      std::max<uint64_t>(1, kHandOverStepUs / std::max<uint64_t>(characterUs_, 1));
   return nextDueUs_ + (std::min<uint64_t>(waiting, step) - 1) * characterUs_;
 }
 

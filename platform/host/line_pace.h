@@ -15,6 +15,10 @@ namespace platform {
 // Microseconds one character takes on the line.
 uint64_t CharacterTimeUs(const LineSettings& line);
 
+// A stream is handed over in steps this long: shorter than the renderer's quiet time,
+// so that text streaming in is drawn at the renderer's own pace.
+inline constexpr uint64_t kHandOverStepUs = 4000;
+
 class LinePace {
  public:
   void SetLine(const LineSettings& line) { characterUs_ = CharacterTimeUs(line); }

@@ -209,6 +209,7 @@ void TtyWire::Close() {
   lock_.Release();
   received_.clear();
   released_ = 0;
+  streaming_ = false;
   NoteClosed(this);
 }
 
@@ -262,45 +263,56 @@ bool TtyWire::Receive(uint8_t& byte) {
   return true;
 }
 
-// While the pace still holds bytes, its due time wakes the machine anyway; the device is
-// read again once they are out, so a steady stream costs a wakeup a step, not a byte.
+// While the pace still holds bytes, or a stream is coming in, a due time wakes the
+// machine anyway and the device is looked at then; it is watched again once a look finds
+// nothing, so a steady stream costs a wakeup a step, not a byte.
 int TtyWire::PollFd() const {
-  return received_.size() < kReceiveLimit && Unreleased() == 0 ? fd_ : -1;
+  return received_.size() < kReceiveLimit && Unreleased() == 0 && !streaming_ ? fd_ : -1;
 }
 
 std::optional<uint64_t> TtyWire::DueMs() const {
-  const std::optional<uint64_t> dueUs = pace_.NextDueUs(Unreleased());
+  std::optional<uint64_t> dueUs = pace_.NextDueUs(Unreleased());
+  if (!dueUs && streaming_) dueUs = lookUs_;
   if (!dueUs) return std::nullopt;
   return (*dueUs + 999) / 1000;
 }
 
-// What came while the pace held bytes (the device not watched) continues their run on
-// the line: it is read before the pace hands over, so that a late hand-over (the end of
-// a short Delay) finds it due as well, and the stream falls no further behind the host.
+// What came while the device was not watched continues the run on the line: it is read
+// before the pace hands over, so that a late hand-over (the end of a short Delay) finds
+// it due as well, and the stream falls no further behind the host.
 void TtyWire::Service(short revents) {
   if (fd_ < 0) return;
-  if (revents != 0 || Unreleased() > 0) ReadDevice(revents);
+  if (revents != 0 || Unreleased() > 0 || streaming_) Look(revents);
   if (fd_ < 0) return;
   released_ += pace_.TakeDue(Unreleased(), NowMs() * 1000);
 }
 
-void TtyWire::ReadDevice(short revents) {
+void TtyWire::Look(short revents) {
+  streaming_ = ReadDevice(revents) > 0 && fd_ >= 0;
+  lookUs_ = NowMs() * 1000 + kHandOverStepUs;
+}
+
+// Returns how many bytes were read.
+size_t TtyWire::ReadDevice(short revents) {
   std::array<uint8_t, 4096> chunk;
+  size_t got = 0;
   while (received_.size() < kReceiveLimit) {
     const size_t room = std::min(chunk.size(), kReceiveLimit - received_.size());
     const ssize_t n = RetryOnInterrupt([&] { return read(fd_, chunk.data(), room); });
     if (n > 0) {
       pace_.Arrived(Unreleased(), NowMs() * 1000);
       received_.insert(received_.end(), chunk.begin(), chunk.begin() + n);
-      if (size_t(n) < room) return;
+      got += size_t(n);
+      if (size_t(n) < room) return got;
       continue;
     }
     // Nothing more for now, unless the device reported that it hung up. End of file and
     // EIO mean the adapter is gone (a pseudo-terminal's master closed, a USB pull-out).
-    if (n < 0 && errno == EAGAIN && !(revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+    if (n < 0 && errno == EAGAIN && !(revents & (POLLHUP | POLLERR | POLLNVAL))) return got;
     Hangup();
-    return;
+    return got;
   }
+  return got;
 }
 
 }  // namespace platform

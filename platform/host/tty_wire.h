@@ -55,7 +55,8 @@ class TtyWire : public Wire {
   bool Refuse(int fd, int error);
   bool ApplyLine();
   void Hangup();
-  void ReadDevice(short revents);
+  void Look(short revents);
+  size_t ReadDevice(short revents);
   size_t Unreleased() const { return received_.size() - released_; }
 
   std::string label_, path_, lockDir_;
@@ -67,6 +68,10 @@ class TtyWire : public Wire {
   std::deque<uint8_t> received_;
   size_t released_ = 0;  // characters at the front of received_ that the line has brought
   LinePace pace_;
+  // The last look found bytes: a stream is coming in, and the device is looked at again
+  // a step later (at lookUs_) rather than watched, where each byte would wake the machine.
+  bool streaming_ = false;
+  uint64_t lookUs_ = 0;
   std::string notice_;
 };
 
