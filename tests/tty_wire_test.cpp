@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fake_machine.h"
@@ -57,6 +58,12 @@ struct Pty {
       got.append(buf, size_t(n));
     }
     return got;
+  }
+  // Bytes from the far side, waited for (boundedly) until the device holds them.
+  void Bring(std::string_view bytes) {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    pollfd p{slave, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 1000), 1);
   }
   int master = -1, slave = -1;
   std::string path;
@@ -197,44 +204,26 @@ TEST_F(TtyWireTest, BytesBothWays) {
   EXPECT_EQ(got, "xy");
 }
 
-// What reaches the device while the pace still holds bytes follows them on the line: a
-// hand-over that comes late (after a short Delay) finds all of it that the line could
-// have brought by then, so the stream does not fall behind the host by each late turn.
-TEST_F(TtyWireTest, ALateHandOverFindsWhatCameWhileThePaceHeldBytes) {
+// A stream is looked at a step after each look that found bytes, not watched, where
+// each of its bytes would wake the machine; what reached the device meanwhile follows the
+// held bytes on the line, so a hand-over that comes late (after a short Delay) finds all
+// the line could have brought by then, and the stream falls no further behind the host.
+// A look that finds nothing watches the device again.
+TEST_F(TtyWireTest, AStreamIsLookedAtEveryStepAndCaughtUpWhenLate) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
-  ASSERT_EQ(write(pty.master, "0123456789", 10), 10);
+  pty.Bring("0123456789");
   Gather(wire);
-  ASSERT_EQ(wire.PollFd(), -1) << "not watched while the pace holds bytes";
-  ASSERT_EQ(write(pty.master, "abcdefghij", 10), 10);
-  pollfd p{pty.slave, POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 1000), 1);
+  EXPECT_EQ(wire.PollFd(), -1) << "a stream is looked at, not watched";
+  EXPECT_EQ(wire.DueMs(), 4u) << "the pace's step: when the next three are in";
+  pty.Bring("abcdefghij");
   platform::UseVirtualClock(30);  // 28 characters' time at 9600 baud
   wire.Service(0);
   std::string got;
   for (uint8_t b; wire.Receive(b);) got += char(b);
   EXPECT_EQ(got, "0123456789abcdefghij");
-}
-
-// A look that found bytes means a stream is coming in: the device is looked at again a
-// step later instead of being watched, where each byte of the stream would wake the
-// machine; a look that finds nothing watches it again.
-TEST_F(TtyWireTest, AStreamIsLookedAtEveryStepAndAQuietLineWatched) {
-  TtyWire wire("COM2", pty.path, lockDir);
-  ASSERT_TRUE(wire.Open()) << wire.Notice();
-  ASSERT_EQ(write(pty.master, "x", 1), 1);
-  Gather(wire);
-  uint8_t b = 0;
-  ASSERT_TRUE(wire.Receive(b));
-  EXPECT_EQ(wire.PollFd(), -1) << "a stream is looked at, not watched";
-  EXPECT_EQ(wire.DueMs(), platform::NowMs() + platform::kHandOverStepUs / 1000);
-  ASSERT_EQ(write(pty.master, "y", 1), 1);
-  pollfd p{pty.slave, POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 1000), 1);
-  platform::UseVirtualClock(*wire.DueMs());
-  wire.Service(0);
-  ASSERT_TRUE(wire.Receive(b));
-  EXPECT_EQ(b, 'y');
+  EXPECT_EQ(wire.PollFd(), -1);
+  EXPECT_EQ(wire.DueMs(), 30u + platform::kHandOverStepUs / 1000) << "the next look";
   platform::UseVirtualClock(*wire.DueMs());
   wire.Service(0);
   EXPECT_GE(wire.PollFd(), 0) << "nothing came: the line is quiet and watched";
