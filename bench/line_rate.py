@@ -186,6 +186,18 @@ def numbered_line(n):
     return "%06d %s" % (n, LINE_BODY)
 
 
+def quiet(ctl, seconds=0.5, timeout=5):
+    """Waits until the program has sent the controller nothing for a while."""
+    end = time.monotonic() + timeout
+    last, since = ctl.received, time.monotonic()
+    while time.monotonic() < end:
+        time.sleep(0.05)
+        if ctl.received != last:
+            last, since = ctl.received, time.monotonic()
+        elif time.monotonic() - since >= seconds:
+            return
+
+
 def feed(ctl, args, tmux, pid):
     """Lines of text at the line rate, framed in host mode, bare in the dumb terminal."""
     period = 1.0 / args.rate
@@ -219,6 +231,8 @@ def feed(ctl, args, tmux, pid):
                     print("\n".join(screen))
                 damaged.add(row[1:12])
 
+    if args.dumb:
+        quiet(ctl)  # the commands of the dumb terminal's start and their prompts are out
     ctl.send(b"\r\n" if args.dumb else SOH + b"0\r" + ETB)  # off the prompt's line
     time.sleep(0.3)
     before = sample(pid)
