@@ -230,6 +230,23 @@ TEST_F(TtyWireTest, AStreamIsLookedAtEveryStepAndCaughtUpWhenLate) {
   EXPECT_EQ(wire.DueMs(), std::nullopt);
 }
 
+// A short Delay lets the pace's run wait, but not until more than a FIFO's worth has
+// fallen due: the driver's XOFF near a full ring would come too late for its room.
+TEST_F(TtyWireTest, ALateHandOverHoldsAtMostAFifosWorth) {
+  TtyWire wire("COM2", pty.path, lockDir);
+  ASSERT_TRUE(wire.Open()) << wire.Notice();
+  EXPECT_EQ(wire.CatchUpDueMs(), std::nullopt) << "nothing held: the Delay's end will do";
+  pty.Bring(std::string(40, 'x'));
+  Gather(wire);
+  ASSERT_TRUE(wire.CatchUpDueMs());
+  platform::UseVirtualClock(*wire.CatchUpDueMs());
+  wire.Service(0);
+  size_t got = 0;
+  for (uint8_t b; wire.Receive(b);) ++got;
+  EXPECT_GE(got, platform::kLateHandOverCharacters - 1);
+  EXPECT_LE(got, platform::kLateHandOverCharacters);
+}
+
 TEST_F(TtyWireTest, StaleLocksAreTakenOver) {
   const pid_t child = fork();
   if (child == 0) _exit(0);

@@ -157,7 +157,7 @@ TEST_F(FakeMachineTest, DeviceThatAppearsLaterIsFoundWithinASecond) {
 // A peer whose bytes, serviced late, are all there, as the tty's line pace hands them.
 class CatchingUpWire : public TestWire {
  public:
-  bool CatchesUp() const override { return true; }
+  std::optional<uint64_t> CatchUpDueMs() const override { return std::nullopt; }
 };
 
 struct CatchUpCase {

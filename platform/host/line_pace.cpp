@@ -33,4 +33,9 @@ std::optional<uint64_t> LinePace::NextDueUs(size_t waiting) const {
   return nextDueUs_ + (std::min<uint64_t>(waiting, step) - 1) * characterUs_;
 }
 
+std::optional<uint64_t> LinePace::LatestDueUs(size_t waiting) const {
+  if (waiting == 0) return std::nullopt;
+  return nextDueUs_ + (kLateHandOverCharacters - 1) * characterUs_;
+}
+
 }  // namespace platform

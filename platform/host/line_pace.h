@@ -19,6 +19,11 @@ uint64_t CharacterTimeUs(const LineSettings& line);
 // so that text streaming in is drawn at the renderer's own pace.
 inline constexpr uint64_t kHandOverStepUs = 4000;
 
+// A late hand-over gives the UART at most this many characters at once, as a 16550's
+// receive FIFO at its highest trigger level would: a handler that answers a byte (XOFF
+// as the ring fills) answers at most this many characters late.
+inline constexpr size_t kLateHandOverCharacters = 14;
+
 class LinePace {
  public:
   void SetLine(const LineSettings& line) { characterUs_ = CharacterTimeUs(line); }
@@ -30,6 +35,9 @@ class LinePace {
   // When the next waiting characters fall due: a few at a time, so that a steady stream
   // wakes the machine every few milliseconds rather than for every character.
   std::optional<uint64_t> NextDueUs(size_t waiting) const;
+  // The latest the waiting characters may be taken: before more than
+  // kLateHandOverCharacters of the run have fallen due.
+  std::optional<uint64_t> LatestDueUs(size_t waiting) const;
 
  private:
   uint64_t characterUs_ = CharacterTimeUs(LineSettings{});

@@ -277,6 +277,14 @@ std::optional<uint64_t> TtyWire::DueMs() const {
   return (*dueUs + 999) / 1000;
 }
 
+// Bytes read while nothing was held start their run when read, so only a run the pace
+// holds can fall due in a heap while a short Delay lets it wait.
+std::optional<uint64_t> TtyWire::CatchUpDueMs() const {
+  std::optional<uint64_t> latestUs = pace_.LatestDueUs(Unreleased());
+  if (!latestUs) return std::nullopt;
+  return *latestUs / 1000;
+}
+
 // What came while the device was not watched continues the run on the line: it is read
 // before the pace hands over, so that a late hand-over (the end of a short Delay) finds
 // it due as well, and the stream falls no further behind the host.

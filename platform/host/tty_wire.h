@@ -48,7 +48,7 @@ class TtyWire : public Wire {
   int PollFd() const override;
   std::optional<uint64_t> DueMs() const override;
   void Service(short revents) override;
-  bool CatchesUp() const override { return true; }
+  std::optional<uint64_t> CatchUpDueMs() const override;
 
  private:
   bool InUseAsTerminal();

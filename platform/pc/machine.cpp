@@ -46,8 +46,7 @@ enum class Dues { kAll, kCatchUpLater };
 std::optional<uint64_t> EarliestDue(const std::vector<EventSource*>& list, Dues dues) {
   std::optional<uint64_t> earliest;
   for (EventSource* s : list) {
-    if (dues == Dues::kCatchUpLater && s->CatchesUp()) continue;
-    std::optional<uint64_t> due = s->DueMs();
+    std::optional<uint64_t> due = dues == Dues::kCatchUpLater ? s->CatchUpDueMs() : s->DueMs();
     if (due && (!earliest || *due < *earliest)) earliest = due;
   }
   return earliest;

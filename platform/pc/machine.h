@@ -20,10 +20,10 @@ class EventSource {
   virtual std::optional<uint64_t> DueMs() const { return std::nullopt; }
   // Called when the descriptor reported events (revents) or the due time was reached (0).
   virtual void Service(short revents) = 0;
-  // Whether a late Service finds everything that fell due meanwhile, as a late-coming
-  // interrupt finds what the line brought (the line's pace): a short Delay need not
-  // wake for such a source's due time.
-  virtual bool CatchesUp() const { return false; }
+  // The due time a short Delay keeps. A source whose late Service finds everything that
+  // fell due meanwhile, as a late-coming interrupt finds what the line brought (the
+  // line's pace), may put it later, or leave it to the Delay's end (nullopt).
+  virtual std::optional<uint64_t> CatchUpDueMs() const { return DueMs(); }
 };
 
 void AddEventSource(EventSource* source);
