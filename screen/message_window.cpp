@@ -8,6 +8,7 @@
 #include "link/alerts.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/timer.h"
 #include "screen/primitives.h"
 
@@ -45,15 +46,17 @@ void ShowMessage(std::string_view text, char sound) {
   WaitKeyOrTimeout(settings.errorDisplayTime);
 }
 
-// Each key test follows a key read or a 1 ms step, never another test, so the
-// keyboard's idle wait adds nothing: the first test of the wait is the one that ended
-// the discarding, and with ms 0 the discarding already was the final one.
+// The display time is one halt to its end, which a key cuts short (a received byte or
+// another event only wakes it to halt again): a message costs no wakeup a millisecond.
+// Each key test follows a halt, never another test, so the keyboard's idle wait adds
+// nothing; with ms 0 the discarding already was the final test.
 void WaitKeyOrTimeout(uint16_t ms) {
   DropWaitingKeys();
   if (ms == 0) return;
+  const uint64_t end = platform::NowMs() + ms;
+  uint64_t now = platform::NowMs();
   do {
-    platform::Delay(1);
-    --ms;
-  } while (ms > 0 && !platform::KeyPressed());
+    platform::Halt(unsigned(end - now));
+  } while ((now = platform::NowMs()) < end && !platform::KeyPressed());
   DropWaitingKeys();
 }

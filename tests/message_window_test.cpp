@@ -115,6 +115,16 @@ TEST_F(MessageWindowTest, KeyEndsTheWaitAndIsDiscarded) {
   EXPECT_FALSE(platform::KeyPressed());
 }
 
+// A message held for its display time is one wait, not one a millisecond.
+TEST_F(MessageWindowTest, TheDisplayTimeIsOneWait) {
+  settings.errorDisplayTime = 1000;
+  const uint64_t t0 = platform::NowMs();
+  const size_t waitsBefore = Waits();
+  ShowMessage("held", 'n');
+  EXPECT_EQ(platform::NowMs(), t0 + 1000);
+  EXPECT_EQ(Waits() - waitsBefore, 1u);
+}
+
 TEST_F(MessageWindowTest, KeysTypedBeforeAreDiscardedAndDoNotShortenTheWait) {
   const struct { uint16_t displayTime; } cases[] = {{250}, {0}};
   for (const auto& c : cases) {
