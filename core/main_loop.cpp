@@ -21,6 +21,7 @@
 #include "files/printing.h"
 #include "link/controller_startup.h"
 #include "link/host_output.h"
+#include "link/line_watch.h"
 #include "link/link_state.h"
 #include "link/operating_modes.h"
 #include "link/receive_path.h"
@@ -193,6 +194,12 @@ void HandleTypedChar() {
   platform::console.textAttr = colours.receiveColour;
 }
 
+// The dumb terminal polls no status, yet a device that goes is said as in host mode.
+void WatchDumbTerminalLine() {
+  keys.pollCounter = 0;
+  WatchLine();
+}
+
 void TakeKey() {
   if (keys.pendingCount > 0) {
     keys.keyChar = keys.pendingKeys[keys.pendingCount];
@@ -240,7 +247,12 @@ void RunPass() {
     }
   }
   keys.pollCounter++;
-  if (keys.pollCounter > 100 && !hostModeState.dumbTerminal) StatusPoll();
+  if (keys.pollCounter <= 100) return;
+  if (hostModeState.dumbTerminal) {
+    WatchDumbTerminalLine();
+  } else {
+    StatusPoll();
+  }
 }
 
 void ConfirmExit() {

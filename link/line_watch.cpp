@@ -9,6 +9,7 @@
 
 #include "core/startup.h"
 #include "link/host_output.h"
+#include "link/link_state.h"
 #include "link/operating_modes.h"
 #include "link/receive_path.h"
 #include "platform/pc/machine.h"
@@ -54,7 +55,9 @@ bool AnswerWithin(uint64_t ms) {
 void DeviceBack() {
   watch.deviceGone = false;
   ShowMessage(PortName() + ": the device is back", 'n');
-  WakeSilentController();
+  // Out of host mode (dumb terminal, maildrop check) the controller takes no frames, and
+  // whatever state it came back in, the operator talks to it directly.
+  if (hostModeState.hostMode) WakeSilentController();
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // the status polls and answers again. Each change is said once in the message line.
 #pragma once
 
-// Runs before each status poll; false when there is no line to poll on.
+// Runs before each status poll, and at the same pace in the dumb terminal, which polls
+// nothing; false when there is no line to poll on.
 bool WatchLine();
 // A status poll has gone out.
 void NotePollSent();

@@ -1,6 +1,7 @@
 // The built program in tmux against pk232sim when the line is hard on it: a 100 kB burst
 // at the line rate, noise, a controller that falls silent, a device that goes and comes
-// back (and a terminal in use behind its old name), a terminating signal, and files
+// back (in host mode and in the dumb terminal, and a terminal in use behind its old
+// name), a terminating signal, and files
 // that are not files. Key latencies are measured from tmux's send-keys to the byte's
 // arrival at the stand-in and written to the test's log.
 #include <fcntl.h>
@@ -178,6 +179,22 @@ TEST_F(LineEndToEnd, ADeviceThatGoesAndComesBackAndATerminalInUseBehindItsName) 
   const std::string got = sim->Received();
   EXPECT_EQ(got.find("\x01\x01OHON\x17"), got.find(Frame("OOP")) + Frame("OOP").size())
       << "the poll unanswered, the wake-up begins with the recovery";
+}
+
+// In the dumb terminal the same loss and return are said; the stand-in back in command
+// mode is sent nothing until a key is typed, which goes out bare.
+TEST_F(LineEndToEnd, TheDumbTerminalSaysADeviceThatGoesAndComesBackAndSendsItNoFrame) {
+  StartInHostMode();
+  tmux->SendKeys({"F10"});
+  ASSERT_TRUE(tmux->WaitForText("Dumb   Terminal"));
+  sim->Stop();
+  ASSERT_TRUE(tmux->WaitForText("COM1: the device is gone, waiting for it to come back"));
+  sim->Start();
+  ASSERT_TRUE(tmux->WaitForText("COM1: the device is back", 10000));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  tmux->SendKeys({"-l", "q"});
+  ASSERT_TRUE(sim->WaitReceived("q"));
+  EXPECT_EQ(sim->Received(), "q") << "no poll, no wake-up";
 }
 
 struct NotAFileCase {

@@ -343,4 +343,29 @@ TEST_F(MainLoopTest, DumbTerminalPassesWithBytesWaitingDoNotWait) {
   EXPECT_EQ(RowText(17, 2 + (300 % 78), 4 + (300 % 78)), "END");
 }
 
+// The dumb terminal polls no status, yet the device's loss and return are said as in
+// host mode; the controller, out of host mode, is sent no frame, and the terminal goes
+// on: a typed key goes out bare, a received byte is shown.
+TEST_F(MainLoopTest, TheDumbTerminalSaysADeviceThatGoesAndComesBackAndSendsItNoFrame) {
+  hostModeState.dumbTerminal = true;
+  MessageWatch watch;
+  const auto passFor = [&](uint64_t ms) {
+    for (const uint64_t start = platform::NowMs(); platform::NowMs() - start < ms;) RunPass();
+  };
+  wire->present = false;
+  wire->Close();
+  passFor(3000);
+  EXPECT_EQ(watch.Count("COM1: the device is gone, waiting for it to come back"), 1);
+
+  wire->present = true;
+  passFor(3000);
+  EXPECT_EQ(watch.Count("COM1: the device is back"), 1);
+  EXPECT_EQ(wire->SentText(), "") << "no poll, no wake-up";
+  TypeKeys("q");
+  wire->DeliverNow("z");
+  Passes(2);
+  EXPECT_EQ(wire->SentText(), "q");
+  EXPECT_EQ(RowText(17, 2, 2), "z");
+}
+
 }  // namespace
