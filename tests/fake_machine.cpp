@@ -187,11 +187,16 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(dir_, ignored);
 }
 
-void FakeMachineTest::SetUp() {
+TestWire* ResetMachineWithWire() {
   ResetMachine();
   auto peer = std::make_unique<TestWire>();
-  wire = peer.get();
+  TestWire* wire = peer.get();
   platform::AttachWire(1, std::move(peer));
+  return wire;
+}
+
+void FakeMachineTest::SetUp() {
+  wire = ResetMachineWithWire();
 }
 
 void FakeMachineTest::TearDown() {

@@ -18,6 +18,8 @@
 
 // Puts machine and program state back to the start (called by the fixture).
 void ResetMachine();
+// ResetMachine, then a TestWire behind COM1 (owned by the platform).
+TestWire* ResetMachineWithWire();
 
 // The characters of a screen row (1-based), columns first..last (1-based).
 std::string RowText(int row, int first = 1, int last = 80);

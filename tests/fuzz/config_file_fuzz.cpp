@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "config/config_file.h"
@@ -88,10 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ResetMachine();
-  auto peer = std::make_unique<TestWire>();
-  TestWire* wire = peer.get();
-  platform::AttachWire(1, std::move(peer));
+  TestWire* wire = ResetMachineWithWire();
   ComOpen(1, 9600, 8, 'n', 1, 'K');
   PutFile("TELVARA.CFG", std::string_view(reinterpret_cast<const char*>(data), size));
   const bool loaded = LoadConfiguration();

@@ -1,7 +1,6 @@
 // libFuzzer harness: any bytes from the controller through the frame reader into the
 // panes. Built with -DTELVARA_FUZZ=ON and clang (see tests/fuzz/CMakeLists.txt).
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "config/settings.h"
@@ -14,10 +13,7 @@
 #include "serial/com_port.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ResetMachine();
-  auto peer = std::make_unique<TestWire>();
-  TestWire* wire = peer.get();
-  platform::AttachWire(1, std::move(peer));
+  TestWire* wire = ResetMachineWithWire();
   ComOpen(1, 9600, 8, 'n', 1, 'K');
   settings.charDelay = 0;
   settings.alertKind = 'n';
