@@ -320,6 +320,22 @@ TEST_F(MainLoopTest, IdlePassesPollTheStatusEvery101PassesAfterATenthOfASecond) 
   EXPECT_EQ(wire->sent[5].atMs - second, 20u + 10u + 100u);  // the pauses, then the idle run
 }
 
+// A poll cycle wakes the machine once for the answer's read and once for the 101 idle
+// passes, then for the next poll's frame: once before each of its paced bytes and twice
+// in the wait after it, which the answer cuts short.
+TEST_F(MainLoopTest, APollCycleWaitsOnceForItsIdlePasses) {
+  wire->pollAnswer = "\x01OOPPt0R\x17";
+  keys.pollCounter = 100;
+  Passes(1);
+  ASSERT_EQ(wire->SentText(), std::string("\x01OOP\x17"));
+  const size_t waitsBefore = Waits();
+  while (wire->sent.size() == 5) RunPass();
+  ASSERT_EQ(wire->SentText(), std::string("\x01OOP\x17\x01OOP\x17"));
+  EXPECT_EQ(Waits() - waitsBefore, 1u + 1u + 4u + 2u);
+  EXPECT_EQ(wire->sent[5].atMs - wire->sent[4].atMs, 30u + 90u + 100u);
+  EXPECT_EQ(linkStatus.modeFamily, 'P') << "the answer was read";
+}
+
 TEST_F(MainLoopTest, AKeyTypedDuringAnIdleWaitActsAtOnce) {
   keys.pollCounter = 0;
   Passes(1);

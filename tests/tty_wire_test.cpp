@@ -377,6 +377,35 @@ TEST_F(TtyHangupTest, HangupMakesThePortAbsentUntilTheDeviceReturns) {
   EXPECT_EQ(platform::PortIn(0x2F8), 'k');
 }
 
+// On the host's clock the machine waits on the device in the kernel: left alone while
+// its line's pace held an answer, the device is watched again once it is handed over,
+// so what comes next and the hang-up at the end still end a long wait.
+TEST_F(TtyHangupTest, TheDeviceIsWatchedAgainAfterItsPaceHeldBytes) {
+  Pty device;
+  Link(device);
+  platform::AttachWire(2, std::make_unique<TtyWire>("COM2", link, folder));
+  platform::Wire* tty = platform::AttachedWire(2);
+  ComOpen(2, 9600, 8, 'N', 1, 'K');
+  platform::UseHostClock();
+  const auto waitFor = [&](auto done) {
+    for (const uint64_t start = platform::NowMs(); !done() && platform::NowMs() - start < 5000;) {
+      platform::Halt(1000);
+    }
+  };
+  for (const std::string text : {"\x01OOPPt0R\x17", "next", "and more"}) {
+    ASSERT_EQ(write(device.master, text.data(), text.size()), ssize_t(text.size()));
+    std::string got;
+    waitFor([&] {
+      while (ComCharsWaiting() > 0) got += char(ComReadByte());
+      return got.size() >= text.size();
+    });
+    EXPECT_EQ(got, text);
+  }
+  device.CloseMaster();
+  waitFor([&] { return !tty->IsOpen(); });
+  EXPECT_FALSE(tty->IsOpen()) << "the hang-up was seen";
+}
+
 // A pseudo-terminal hands over kilobytes at once; the driver's ring still receives them
 // at 9600 baud's pace and keeps up, so a burst larger than the ring arrives whole.
 TEST_F(TtyHangupTest, ABurstLargerThanTheRingArrivesWholeAtTheLinesPace) {

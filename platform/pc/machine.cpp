@@ -75,52 +75,69 @@ void PumpVirtual(int maxWaitMs, const std::vector<EventSource*>& list, Dues dues
 
 // A look at the host that may not wait is made at most once a millisecond: port I/O
 // and zero-length delays come in bursts, and bytes cannot arrive faster than that at
-// the line speeds in use.
-bool HostLookDue(int maxWaitMs) {
-  static uint64_t lastLookMs = 0;
-  const uint64_t now = HostNowMs();
-  if (maxWaitMs == 0 && now == lastLookMs) return false;
-  lastLookMs = now;
-  return true;
+// the line speeds in use. A wait that ended has looked at its end: the kernel said then
+// what was ready.
+uint64_t lastLookMs = 0;
+
+bool LookedThisMs() {
+  return HostNowMs() == lastLookMs;
 }
 
 // The descriptors the machine waits on, kept in one epoll set and brought in line with
 // the sources before each wait (a tty's descriptor changes when its device comes back).
+// Each is watched for one report (EPOLLONESHOT) and armed again only while its source
+// still wants it watched: a tty left alone while its line's pace holds bytes stays in
+// the set, disarmed, and costs one call to watch again instead of two.
+struct Watch {
+  int fd;
+  EventSource* source;
+  bool armed;
+};
 struct WaitSet {
   int epollFd = -1;
-  std::vector<std::pair<int, EventSource*>> registered;
-  std::vector<std::pair<int, EventSource*>> wanted;
+  std::vector<Watch> registered;
+  std::vector<Watch> wanted;
   bool stale = true;  // a descriptor was closed or opened since the last sync
 };
 WaitSet waitSet;
 
-bool Holds(const std::vector<std::pair<int, EventSource*>>& set,
-           const std::pair<int, EventSource*>& entry) {
-  return std::find(set.begin(), set.end(), entry) != set.end();
+Watch* Find(std::vector<Watch>& set, int fd) {
+  for (Watch& w : set) {
+    if (w.fd == fd) return &w;
+  }
+  return nullptr;
 }
 
-// Only what changed is told to the kernel (a tty is left out while its line's pace holds
-// bytes, once a step of a steady stream); after a descriptor closed or opened, all is.
+void Arm(int op, const Watch& w) {
+  epoll_event e{};
+  e.events = EPOLLIN | EPOLLONESHOT;
+  e.data.ptr = w.source;
+  epoll_ctl(waitSet.epollFd, op, w.fd, &e);
+}
+
+// Only what changed is told to the kernel; after a descriptor closed or opened, all is.
+// A watch that reported is disarmed by the kernel and stays in the set as it is while
+// its source leaves it alone; one still armed that its source gives up leaves the set.
 void SyncWaitSet(const std::vector<EventSource*>& list) {
   if (waitSet.epollFd < 0) waitSet.epollFd = epoll_create1(EPOLL_CLOEXEC);
-  std::vector<std::pair<int, EventSource*>>& wanted = waitSet.wanted;
+  std::vector<Watch>& wanted = waitSet.wanted;
   wanted.clear();
   for (EventSource* s : list) {
-    if (s->PollFd() >= 0) wanted.emplace_back(s->PollFd(), s);
+    if (s->PollFd() >= 0) wanted.push_back({s->PollFd(), s, true});
   }
-  if (!waitSet.stale && wanted == waitSet.registered) return;
-  const bool all = waitSet.stale;
-  waitSet.stale = false;
-  for (const auto& entry : waitSet.registered) {
-    if (!all && Holds(wanted, entry)) continue;
-    epoll_ctl(waitSet.epollFd, EPOLL_CTL_DEL, entry.first, nullptr);  // a closed fd is gone
+  const bool all = std::exchange(waitSet.stale, false);
+  for (const Watch& old : waitSet.registered) {
+    const Watch* want = all ? nullptr : Find(wanted, old.fd);
+    if (want) {
+      if (!old.armed || want->source != old.source) Arm(EPOLL_CTL_MOD, *want);
+    } else if (all || old.armed) {
+      epoll_ctl(waitSet.epollFd, EPOLL_CTL_DEL, old.fd, nullptr);  // a closed fd is gone
+    } else {
+      wanted.push_back(old);
+    }
   }
-  for (const auto& entry : wanted) {
-    if (!all && Holds(waitSet.registered, entry)) continue;
-    epoll_event e{};
-    e.events = EPOLLIN;
-    e.data.ptr = entry.second;
-    epoll_ctl(waitSet.epollFd, EPOLL_CTL_ADD, entry.first, &e);
+  for (const Watch& w : wanted) {
+    if (w.armed && (all || !Find(waitSet.registered, w.fd))) Arm(EPOLL_CTL_ADD, w);
   }
   waitSet.registered.swap(wanted);
 }
@@ -130,22 +147,37 @@ short PollEvents(uint32_t events) {
                (events & EPOLLERR ? POLLERR : 0));
 }
 
-void PumpHost(int maxWaitMs, const std::vector<EventSource*>& list, Dues dues) {
-  SyncWaitSet(list);
-  int timeout = maxWaitMs;
-  if (std::optional<uint64_t> due = EarliestDue(list, dues)) {
-    const uint64_t now = HostNowMs();
-    const int untilDue = *due <= now ? 0 : int(std::min<uint64_t>(*due - now, 1u << 30));
-    timeout = timeout < 0 ? untilDue : std::min(timeout, untilDue);
-  }
+int WaitTimeout(int maxWaitMs, const std::vector<EventSource*>& list, Dues dues) {
+  std::optional<uint64_t> due = EarliestDue(list, dues);
+  if (!due) return maxWaitMs;
+  const uint64_t now = HostNowMs();
+  const int untilDue = *due <= now ? 0 : int(std::min<uint64_t>(*due - now, 1u << 30));
+  return maxWaitMs < 0 ? untilDue : std::min(maxWaitMs, untilDue);
+}
+
+// Reports are taken off their watches before any is serviced: a source's service may
+// pump again, and its watch must then be armed anew.
+void WaitOnDescriptors(int timeout) {
   std::array<epoll_event, 16> ready;
   const int n = epoll_wait(waitSet.epollFd, ready.data(), int(ready.size()), timeout);
+  for (int i = 0; i < n; ++i) {
+    for (Watch& w : waitSet.registered) w.armed &= w.source != ready[size_t(i)].data.ptr;
+  }
+  if (n >= 0 && n < int(ready.size())) lastLookMs = HostNowMs();  // a full batch may leave more
   for (int i = 0; i < n; ++i) {
     auto* source = static_cast<EventSource*>(ready[size_t(i)].data.ptr);
     // An earlier source may have removed this one while it was serviced.
     if (std::find(sources.begin(), sources.end(), source) == sources.end()) continue;
     source->Service(PollEvents(ready[size_t(i)].events));
   }
+}
+
+// A wait that comes out at no time (something is due already) asks the kernel only if
+// this millisecond has not been looked at.
+void PumpHost(int maxWaitMs, const std::vector<EventSource*>& list, Dues dues) {
+  SyncWaitSet(list);
+  const int timeout = WaitTimeout(maxWaitMs, list, dues);
+  if (timeout != 0 || maxWaitMs == 0 || !LookedThisMs()) WaitOnDescriptors(timeout);
   ServiceDue(list, HostNowMs());
 }
 
@@ -165,7 +197,7 @@ void PumpWith(int maxWaitMs, bool forceFlush, Dues dues) {
   } leave;
   if (virtualClock) {
     PumpVirtual(maxWaitMs, list, dues);
-  } else if (HostLookDue(maxWaitMs)) {
+  } else if (maxWaitMs != 0 || !LookedThisMs()) {
     PumpHost(maxWaitMs, list, dues);
   }
   CheckSignals();
