@@ -345,6 +345,13 @@ class TtyHangupTest : public FakeMachineTest {
     std::filesystem::remove(link);
     std::filesystem::create_symlink(target.path, link);
   }
+  // COM2 on the device, opened by the driver at 9600 baud.
+  platform::Wire* OpenCom2(const Pty& device) {
+    Link(device);
+    platform::AttachWire(2, std::make_unique<TtyWire>("COM2", link, folder));
+    ComOpen(2, 9600, 8, 'N', 1, 'K');
+    return platform::AttachedWire(2);
+  }
   std::string folder = [] {
     char name[] = "/tmp/telvara-tty-XXXXXX";
     return std::string(mkdtemp(name));
@@ -382,10 +389,7 @@ TEST_F(TtyHangupTest, HangupMakesThePortAbsentUntilTheDeviceReturns) {
 // so what comes next and the hang-up at the end still end a long wait.
 TEST_F(TtyHangupTest, TheDeviceIsWatchedAgainAfterItsPaceHeldBytes) {
   Pty device;
-  Link(device);
-  platform::AttachWire(2, std::make_unique<TtyWire>("COM2", link, folder));
-  platform::Wire* tty = platform::AttachedWire(2);
-  ComOpen(2, 9600, 8, 'N', 1, 'K');
+  platform::Wire* tty = OpenCom2(device);
   platform::UseHostClock();
   const auto waitFor = [&](auto done) {
     for (const uint64_t start = platform::NowMs(); !done() && platform::NowMs() - start < 5000;) {
@@ -410,10 +414,7 @@ TEST_F(TtyHangupTest, TheDeviceIsWatchedAgainAfterItsPaceHeldBytes) {
 // at 9600 baud's pace and keeps up, so a burst larger than the ring arrives whole.
 TEST_F(TtyHangupTest, ABurstLargerThanTheRingArrivesWholeAtTheLinesPace) {
   Pty device;
-  Link(device);
-  platform::AttachWire(2, std::make_unique<TtyWire>("COM2", link, folder));
-  platform::Wire* tty = platform::AttachedWire(2);
-  ComOpen(2, 9600, 8, 'N', 1, 'K');
+  platform::Wire* tty = OpenCom2(device);
   fcntl(device.master, F_SETFL, O_NONBLOCK);
   std::string burst;
   for (int i = 0; burst.size() < 10240; ++i) burst += "line " + std::to_string(i) + "\r";
