@@ -208,13 +208,16 @@ TEST_F(TtyWireTest, BytesBothWays) {
 // each of its bytes would wake the machine; what reached the device meanwhile follows the
 // held bytes on the line, so a hand-over that comes late (after a short Delay) finds all
 // the line could have brought by then, and the stream falls no further behind the host.
-// A look that finds nothing watches the device again.
+// A look that finds nothing watches the device again, and ends the stream (the renderer
+// draws its end then).
 TEST_F(TtyWireTest, AStreamIsLookedAtEveryStepAndCaughtUpWhenLate) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
+  EXPECT_FALSE(wire.Streaming());
   pty.Bring("0123456789");
   Gather(wire);
   EXPECT_EQ(wire.PollFd(), -1) << "a stream is looked at, not watched";
+  EXPECT_TRUE(wire.Streaming());
   EXPECT_EQ(wire.DueMs(), 4u) << "the pace's step: when the next three are in";
   pty.Bring("abcdefghij");
   platform::UseVirtualClock(30);  // 28 characters' time at 9600 baud
@@ -228,6 +231,7 @@ TEST_F(TtyWireTest, AStreamIsLookedAtEveryStepAndCaughtUpWhenLate) {
   wire.Service(0);
   EXPECT_GE(wire.PollFd(), 0) << "nothing came: the line is quiet and watched";
   EXPECT_EQ(wire.DueMs(), std::nullopt);
+  EXPECT_FALSE(wire.Streaming());
 }
 
 // A short Delay lets the pace's run wait, but not until more than a FIFO's worth has
@@ -245,6 +249,7 @@ TEST_F(TtyWireTest, ALateHandOverHoldsAtMostAFifosWorth) {
   for (uint8_t b; wire.Receive(b);) ++got;
   EXPECT_GE(got, platform::kLateHandOverCharacters - 1);
   EXPECT_LE(got, platform::kLateHandOverCharacters);
+  EXPECT_TRUE(wire.Streaming()) << "the line is quiet, but the pace holds the rest";
 }
 
 TEST_F(TtyWireTest, StaleLocksAreTakenOver) {

@@ -104,4 +104,34 @@ TEST_F(VideoTest, ScrollDownMovesTheRectangleAndBlanksItsTop) {
   EXPECT_EQ(RowText(2, 1, 1), "b");
 }
 
+// The renderer compares the cells only after a write, so every writer counts.
+TEST_F(VideoTest, EveryWriteIsCountedAndNoRead) {
+  const struct {
+    const char* what;
+    void (*call)();
+    bool counted;
+  } cases[] = {
+      {"PokeWord", [] { PokeWord(kColourSegment, 0, 0x0741); }, true},
+      {"write char", [] { BiosWriteCharAttr('x', 0x07, 3); }, true},
+      {"scroll up", [] { BiosScrollUp(1, 0x07, 0, 0, 5, 79); }, true},
+      {"scroll down", [] { BiosScrollDown(1, 0x07, 0, 0, 5, 79); }, true},
+      {"set mode", [] { BiosSetVideoMode(kModeCo80); }, true},
+      {"reads",
+       [] {
+         PeekWord(kColourSegment, 0);
+         BiosReadCharAttr();
+         VideoCell(0, 0);
+       },
+       false},
+      {"cursor", [] { BiosSetCursorPosition(3, 3); }, false},
+      {"PokeWord elsewhere", [] { PokeWord(kMonoSegment, 0, 0x0741); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t before = VideoWrites();
+    c.call();
+    EXPECT_EQ(VideoWrites() != before, c.counted);
+  }
+}
+
 }  // namespace

@@ -120,14 +120,6 @@ class KeyboardInput : public EventSource {
 };
 KeyboardInput keyboardInput;
 
-// A frame held back by the renderer's pace is drawn when its time comes.
-class DeferredRender : public EventSource {
- public:
-  std::optional<uint64_t> DueMs() const override { return DeferredRenderDueMs(); }
-  void Service(short) override { RenderTerminal(true); }
-};
-DeferredRender deferredRender;
-
 class ResizeInput : public EventSource {
  public:
   int PollFd() const override { return terminal.resizePipe[0]; }
@@ -267,7 +259,7 @@ bool OpenTerminal() {
   terminal.suspended = false;
   AddEventSource(&keyboardInput);
   AddEventSource(&resizeInput);
-  AddEventSource(&deferredRender);
+  AddEventSource(&DeferredRender());
   SetBeforeWaitHook(RenderTerminal);
   AddPlatformCleanup(CloseTerminal);
   SetChildHooks(SuspendTerminal, ResumeTerminal);
@@ -280,7 +272,7 @@ void CloseTerminal() {
   SetBeforeWaitHook(nullptr);
   RemoveEventSource(&keyboardInput);
   RemoveEventSource(&resizeInput);
-  RemoveEventSource(&deferredRender);
+  RemoveEventSource(&DeferredRender());
   StopRenderer();
   // Ended while a child had the terminal: the modes as found at start, whatever the
   // child left.

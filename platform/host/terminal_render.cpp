@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/host/cp437.h"
+#include "platform/host/line_pace.h"
 #include "platform/host/terminal.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/video.h"
@@ -27,15 +28,18 @@ namespace platform {
 namespace {
 
 // A screen asked to show without waiting for it is drawn once it has stayed the same
-// for kQuietMs (the end of a burst, a typed echo), or every kStreamingMs while text keeps
-// streaming in, and never twice within kRenderIntervalMs. Each frame costs the terminal
-// its cursor moves and colour changes besides the cells, so text at the line rate is
-// drawn about a line at a time: a row drawn before its text is whole costs its blanks
-// first (one byte a cell without background-colour erase) and then the text over them.
-// The quiet time is longer than the steps in which the serial line hands over a steady
-// stream (4 ms).
+// for kQuietMs (the end of a burst, a typed echo), or with the first change seen
+// kStreamingMs after the last frame while text keeps coming, and never twice within
+// kRenderIntervalMs. Each frame costs the terminal its cursor moves and colour changes
+// besides the cells, so text at the line rate is drawn about a line at a time: a row
+// drawn before its text is whole costs its blanks first (one byte a cell without
+// background-colour erase) and then the text over them. While a line streams, its text
+// comes at each of the line's hand-over steps, so the screen waits kStreamQuietMs, a
+// step and its rounding to the millisecond and more; the look that finds the line quiet
+// ends the stream, and its last text is drawn then, with no quiet time after it.
 inline constexpr uint64_t kRenderIntervalMs = 10;
 inline constexpr uint64_t kQuietMs = 6;
+inline constexpr uint64_t kStreamQuietMs = kHandOverStepUs / 1000 + 2;
 inline constexpr uint64_t kStreamingMs = 100;
 inline constexpr int kAnsiColours = 8;
 inline constexpr int kCursorInvisible = 0;
@@ -57,11 +61,16 @@ struct Renderer {
   int cursorShown = kCursorUnknown;
   bool noticeShown = false;
   int noticeColumns = 0, noticeRows = 0;
+  uint64_t writesShown = 0;  // VideoWrites() when shown last matched video memory
   uint64_t lastRenderMs = 0;
   uint64_t changedMs = 0;  // when a render asked for found the screen changed
   Screen asked{};          // the cells and cursor it found
   CursorInfo cursorAsked{0xFF, 0xFF, 0, 0};
+  uint64_t writesLooked = 0;  // VideoWrites() and the cursor at the last ask
+  CursorInfo cursorLooked{0xFF, 0xFF, 0, 0};
   bool deferred = false;                      // something changed that is not drawn yet
+  bool streaming = false;                     // a line streamed when it was asked
+  bool streamEnded = false;                   // and was quiet at a later ask
   CursorInfo cursorPlaced{0xFF, 0xFF, 0, 0};  // the BIOS cursor at the last update
 };
 Renderer renderer;
@@ -194,6 +203,7 @@ bool DrawChangedCells() {
     renderer.noticeShown = false;
     renderer.shownValid = false;
   }
+  if (renderer.shownValid && VideoWrites() == renderer.writesShown) return false;
   const Screen& cells = VideoCells();
   const int count = VideoRows() * kColumns;
   for (int i = 0; i < count; ++i) {
@@ -204,6 +214,7 @@ bool DrawChangedCells() {
     changed = true;
   }
   renderer.shownValid = true;
+  renderer.writesShown = VideoWrites();
   return changed;
 }
 
@@ -265,6 +276,7 @@ bool SameCells(const Screen& a, const Screen& b) {
 void Render() {
   renderer.lastRenderMs = NowMs();
   renderer.deferred = false;
+  renderer.streamEnded = false;
   const int rows = getmaxy(stdscr);
   const int columns = getmaxx(stdscr);
   if (rows < VideoRows() || columns < kColumns) {
@@ -281,15 +293,20 @@ void Render() {
   doupdate();
 }
 
-// A render asked for without force: what differs from the terminal is drawn when its
-// time comes (see DeferredRenderDueMs), which counts from the last change seen here.
-void NoteChanges() {
+// Nothing written and the cursor where it was at the last ask: what was found then
+// holds, and the cells are not compared.
+void NoteScreen() {
   const CursorInfo cursor = BiosGetCursor();
+  const uint64_t writes = VideoWrites();
+  if (writes == renderer.writesLooked && SameCursor(cursor, renderer.cursorLooked)) return;
+  renderer.writesLooked = writes;
+  renderer.cursorLooked = cursor;
   const Screen& cells = VideoCells();
+  const bool cellsShown =
+      renderer.shownValid && (writes == renderer.writesShown || SameCells(cells, renderer.shown));
   // While the notice shows, only a change of the terminal's size draws again.
   const bool drawn =
-      renderer.noticeShown || (renderer.shownValid && SameCells(cells, renderer.shown) &&
-                               SameCursor(cursor, renderer.cursorPlaced));
+      renderer.noticeShown || (cellsShown && SameCursor(cursor, renderer.cursorPlaced));
   renderer.deferred = !drawn;
   if (drawn || (SameCells(cells, renderer.asked) && SameCursor(cursor, renderer.cursorAsked))) {
     return;
@@ -298,6 +315,40 @@ void NoteChanges() {
   renderer.cursorAsked = cursor;
   renderer.changedMs = NowMs();
 }
+
+// A render asked for without force: what differs from the terminal is drawn when its
+// time comes (see DeferredRenderDueMs), which counts from the last change seen here.
+void NoteChanges() {
+  const bool streaming = AnyStreaming();
+  renderer.streamEnded = renderer.streamEnded || (renderer.streaming && !streaming);
+  renderer.streaming = streaming;
+  NoteScreen();
+  if (!renderer.deferred) renderer.streamEnded = false;
+}
+
+std::optional<uint64_t> DeferredRenderDueMs() {
+  if (!renderer.active || !renderer.deferred) return std::nullopt;
+  const uint64_t changed = renderer.changedMs;
+  const uint64_t bound = renderer.lastRenderMs + kStreamingMs;
+  uint64_t due = 0;
+  if (renderer.streamEnded) {
+    due = changed;
+  } else if (renderer.streaming) {
+    // The bound is kept at the look that brings text, not by a wakeup of its own.
+    due = changed >= bound ? changed : changed + kStreamQuietMs;
+  } else {
+    due = std::min(changed + kQuietMs, bound);
+  }
+  return std::max(due, renderer.lastRenderMs + kRenderIntervalMs);
+}
+
+// A frame held back by the renderer's pace is drawn when its time comes.
+class DeferredRenderSource : public EventSource {
+ public:
+  std::optional<uint64_t> DueMs() const override { return DeferredRenderDueMs(); }
+  void Service(short) override { RenderTerminal(true); }
+};
+DeferredRenderSource deferredRender;
 
 }  // namespace
 
@@ -310,11 +361,8 @@ HostColours StartRenderer() {
   return renderer.colours;
 }
 
-std::optional<uint64_t> DeferredRenderDueMs() {
-  if (!renderer.active || !renderer.deferred) return std::nullopt;
-  const uint64_t due =
-      std::min(renderer.changedMs + kQuietMs, renderer.lastRenderMs + kStreamingMs);
-  return std::max(due, renderer.lastRenderMs + kRenderIntervalMs);
+EventSource& DeferredRender() {
+  return deferredRender;
 }
 
 void StopRenderer() {

@@ -2,10 +2,8 @@
 // cursor, and the notice shown while the terminal is too small.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-
 #include "platform/host/cell_style.h"
+#include "platform/pc/machine.h"
 
 namespace platform {
 
@@ -15,9 +13,9 @@ HostColours StartRenderer();
 // Draws nothing until resumed: the terminal is closed or lent to a child program.
 void StopRenderer();
 void ResumeRenderer();
-// When a render asked for within 10 ms of the last one is to be made up for; none
-// while nothing waits to be drawn.
-std::optional<uint64_t> DeferredRenderDueMs();
+// The event source that draws a frame held back by the renderer's pace when its time
+// comes; due only while something waits to be drawn.
+EventSource& DeferredRender();
 // Forgets what the terminal shows and draws it all again, now.
 void RedrawTerminal();
 

@@ -49,6 +49,7 @@ class TtyWire : public Wire {
   std::optional<uint64_t> DueMs() const override;
   void Service(short revents) override;
   std::optional<uint64_t> CatchUpDueMs() const override;
+  bool Streaming() const override { return streaming_ || Unreleased() > 0; }
 
  private:
   bool InUseAsTerminal();

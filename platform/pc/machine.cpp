@@ -220,6 +220,11 @@ void EventSourceChanged() {
   waitSet.stale = true;
 }
 
+bool AnyStreaming() {
+  return std::any_of(sources.begin(), sources.end(),
+                     [](const EventSource* s) { return s->Streaming(); });
+}
+
 uint64_t NowMs() {
   return virtualClock ? virtualNow : HostNowMs();
 }

@@ -24,6 +24,9 @@ class EventSource {
   // fell due meanwhile, as a late-coming interrupt finds what the line brought (the
   // line's pace), may put it later, or leave it to the Delay's end (nullopt).
   virtual std::optional<uint64_t> CatchUpDueMs() const { return DueMs(); }
+  // Input is streaming in (a line's last look found bytes, or its pace still holds
+  // some): more follows shortly.
+  virtual bool Streaming() const { return false; }
 };
 
 void AddEventSource(EventSource* source);
@@ -31,6 +34,8 @@ void RemoveEventSource(EventSource* source);
 // A source whose descriptor was closed or opened says so: a descriptor number can come
 // back for a new device, and the machine must wait on the new one.
 void EventSourceChanged();
+// Some source's input is streaming in.
+bool AnyStreaming();
 
 // Milliseconds of machine time: monotonic host time, or the virtual clock.
 uint64_t NowMs();

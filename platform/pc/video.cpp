@@ -16,6 +16,7 @@ inline constexpr uint8_t kNormalAttr = 0x07;
 
 struct Adapter {
   Screen cells;
+  uint64_t writes = 0;
   bool mono = false;
   uint16_t crtPort = kColourCrtPort;  // the BIOS data area word at 0040h:0063h
   uint8_t mode = kModeCo80;
@@ -57,6 +58,7 @@ void ScrollRect(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t 
           from >= top && from <= lastRow ? adapter.cells[from * kColumns + x] : Cell{kBlank, attr};
     }
   }
+  adapter.writes++;
 }
 
 }  // namespace
@@ -73,6 +75,10 @@ Cell VideoCell(int x, int y) {
 // Every mode the program uses (2, 3, 7) has 25 rows.
 int VideoRows() {
   return 25;
+}
+
+uint64_t VideoWrites() {
+  return adapter.writes;
 }
 
 void SetMonochromeAdapter(bool mono) {
@@ -99,8 +105,11 @@ void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
     return;
   }
   if (segment != Segment()) return;
-  if (uint8_t* low = VideoByte(offset)) *low = uint8_t(value);
-  if (uint8_t* high = VideoByte(uint16_t(offset + 1))) *high = uint8_t(value >> 8);
+  uint8_t* low = VideoByte(offset);
+  uint8_t* high = VideoByte(uint16_t(offset + 1));
+  if (low) *low = uint8_t(value);
+  if (high) *high = uint8_t(value >> 8);
+  if (low || high) adapter.writes++;
 }
 
 void BiosSetCursorType(uint8_t startLine, uint8_t endLine) {
@@ -127,6 +136,7 @@ uint16_t BiosReadCharAttr() {
 // following rows (but never past the end of memory).
 void BiosWriteCharAttr(uint8_t ch, uint8_t attr, uint16_t count) {
   for (int i = CursorCell(); count > 0 && i < kCells; ++i, --count) adapter.cells[i] = {ch, attr};
+  adapter.writes++;
 }
 
 // A rectangle reaching past the memory is cut to it; a count of lines of at least
@@ -148,6 +158,7 @@ uint8_t BiosGetVideoMode() {
 void BiosSetVideoMode(uint8_t mode) {
   adapter.mode = mode;
   adapter.cells.fill(Cell{kBlank, kNormalAttr});
+  adapter.writes++;
   adapter.cursor = mode == kModeMono ? CursorInfo{0, 0, 11, 12} : CursorInfo{0, 0, 6, 7};
 }
 

@@ -37,6 +37,9 @@ const Screen& VideoCells();
 Cell VideoCell(int x, int y);
 // Number of text rows of the mode in force (25).
 int VideoRows();
+// How many writes video memory has taken since power-on, by any of the calls below: a
+// screen that has not taken one since it was last looked at needs no comparing.
+uint64_t VideoWrites();
 
 // The adapter: monochrome (mode 7, CRT port 3B4h, memory at B000h) or colour
 // (mode 3, 3D4h, B800h). Chosen by the terminal at start; colour by default. The
