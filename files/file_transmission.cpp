@@ -5,7 +5,8 @@
 // end or at a Ctrl-Z, the end of a DOS text file, which on the air would turn a PACTOR
 // link over; a 04h, which would end the link, is left out. Line breaks that the
 // transmit pane queues go in before the next byte of the file, so the text on the air
-// breaks where the pane does.
+// breaks where the pane does. A line that ends in LF alone, as Linux editors write
+// them, goes out with the CR that a DOS text's line end gives.
 #include "files/file_transmission.h"
 
 #include "core/keys.h"
@@ -33,9 +34,11 @@ using Chunk = PString<kDataFrameText>;
 
 platform::ByteFile sendFile;
 bool ctrlZRead = false;
+bool lastFileByteWasCr = false;
+bool lfOwed = false;  // a line end of LF alone: its CR is taken, the LF comes next
 
 bool SendFileAtEnd() {
-  return ctrlZRead || platform::Eof(sendFile);
+  return !lfOwed && (ctrlZRead || platform::Eof(sendFile));
 }
 
 // The controller no longer sends for us: the other station has the transmitter, or,
@@ -56,9 +59,20 @@ bool TakeByte(uint8_t& byte, int& readError) {
     byte = keys.pendingKeys[keys.pendingCount--];
     return true;
   }
+  if (lfOwed) {
+    lfOwed = false;
+    byte = LF;
+    return true;
+  }
   readError = platform::Read(sendFile, byte);
   if (readError != 0) return false;
   if (byte == SUB) ctrlZRead = true;
+  const bool afterCr = lastFileByteWasCr;
+  lastFileByteWasCr = byte == CR;
+  if (byte == LF && !afterCr) {
+    lfOwed = true;
+    byte = CR;
+  }
   return byte != SUB && byte != EOT;
 }
 
@@ -160,6 +174,7 @@ bool OpenTransmitFile(std::string_view name) {
   const Text given(name);  // name may be fileName itself
   fileNameBox.fileName = given;
   ctrlZRead = false;
+  lastFileByteWasCr = lfOwed = false;
   platform::Assign(sendFile, fileNameBox.fileName);
   if (platform::ResetReadOnly(sendFile) == 0) return true;
   const uint8_t column = CursorColumn(), row = CursorRow();

@@ -140,6 +140,31 @@ TEST_F(FileTransmissionTest, TheTransmitPanesLineBreakGoesIntoTheText) {
   EXPECT_EQ(RowText(20, 2, 3), "yz");
 }
 
+// A Linux editor ends its lines in LF alone: the partner gets the CR of each line end
+// all the same, and the pane shows the lines one under the other.
+TEST_F(FileTransmissionTest, ALineEndOfLfAloneGoesOutAsCr) {
+  const struct {
+    const char* file;
+    const char* sent;
+    const char* secondRow;
+  } cases[] = {
+      {"ONE\nTWO\n", " ONE\rTWO\r", "TWO"},
+      {"ONE\r\nTWO\r\n", " ONE\rTWO\r", "TWO"},
+      {"ONE\n\nTWO", " ONE\r\rTWO", "   "},
+      {"ONE\r\n\nTWO", " ONE\r\rTWO", "   "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    wire->sent.clear();
+    ClearTransmitPane();
+    Put("LINES.TXT", c.file);
+    Send("LINES.TXT");
+    EXPECT_EQ(Text(), Frame(c.sent));
+    EXPECT_EQ(RowText(19, 2, 4), "ONE");
+    EXPECT_EQ(RowText(20, 2, 4), c.secondRow);
+  }
+}
+
 TEST_F(FileTransmissionTest, AMissingFileIsNotFound) {
   MessageWatch watch;
   EXPECT_FALSE(OpenTransmitFile("NOSUCH.TXT"));
