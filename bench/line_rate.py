@@ -6,12 +6,20 @@
     bench/line_rate.py feed   [--seconds 20] [--dumb]   text at the line rate (960 B/s)
     bench/line_rate.py type   [--chars 41] [--gap MS]   typing while connected: in one
                                                         go, or a key every MS ms
+    bench/line_rate.py idle|feed --peer 'picocom -q -b 9600 {tty}'
+                                                        another terminal program in its
+                                                        place, {tty} the line's name
 
 Figures, all taken from the program's process: share of a core (schedstat run time),
 wakeups a second (voluntary context switches), bytes written to the terminal per byte
 received (/proc/PID/io wchar less what went to the controller), status polls a second
 (the "OP" frames this stand-in saw), the delay from the last byte fed to its display,
 and lines lost or damaged (each fed line carries its number and is checked on screen).
+
+A peer gets the same tmux, TERM, feeder and checks, fed the bare lines of the dumb
+terminal; the line answers nothing. The process measured, for the program and a peer
+alike, is the one that holds the line open (for screen its back end, not the front end
+tmux started).
 """
 import argparse
 import os
@@ -45,6 +53,7 @@ class Controller(threading.Thread):
         self.lock = threading.Lock()
         self.feeding = False  # answers wait for the end of the text frame being fed
         self.held = b""
+        self.plain = False  # a bare line for a peer: it only counts what it hears
 
     def send(self, data):
         with self.lock:
@@ -123,8 +132,9 @@ class Controller(threading.Thread):
             if not data:
                 return
             self.received += len(data)
-            for b in data:
-                self.take(b)
+            if not self.plain:
+                for b in data:
+                    self.take(b)
 
 
 class Tmux:
@@ -159,6 +169,21 @@ class Tmux:
         self.run("kill-server")
 
 
+def holder(line):
+    """The process, besides this one, that has the line open."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            folder = "/proc/%s/fd" % entry
+            if any(os.readlink(os.path.join(folder, fd)) == line for fd in os.listdir(folder)):
+                found.append(int(entry))
+        except OSError:
+            pass
+    return min(found) if found else None
+
+
 def sample(pid):
     with open("/proc/%d/schedstat" % pid) as f:
         run_ns = int(f.read().split()[0])
@@ -177,6 +202,12 @@ def report(name, before, after, extra):
     print("  peak memory      %.1f MB" % (after["hwm_kb"] / 1024.0))
     for key, value in extra.items():
         print("  %-16s %s" % (key, value))
+
+
+def measured(args):
+    if args.peer:
+        return "peer %s" % args.peer
+    return "dumb terminal" if args.dumb else "host mode"
 
 
 LINE_BODY = "de DL1ABC the quick brown fox jumps over the lazy dog 0123456"
@@ -199,28 +230,36 @@ def quiet(ctl, seconds=0.5, timeout=5):
 
 
 def feed(ctl, args, tmux, pid):
-    """Lines of text at the line rate, framed in host mode, bare in the dumb terminal."""
+    """Lines of text at the line rate, framed in host mode, bare in the dumb terminal
+    and to a peer."""
+    bare = args.dumb or args.peer
     period = 1.0 / args.rate
     lines = int(args.seconds * args.rate / (len(numbered_line(0)) + 3)) + 1
     payload = bytearray()
     for n in range(lines):
         text = numbered_line(n).encode()
-        payload += (text + b"\r\n") if args.dumb else (SOH + b"0" + text + b"\r" + ETB)
+        payload += (text + b"\r\n") if bare else (SOH + b"0" + text + b"\r" + ETB)
     fed_to_terminal = sum(len(numbered_line(n)) + 2 for n in range(lines))
     damaged = set()
-    pattern = re.compile(r"^.(\d{6}) (.*?)\s*.$")
+    if args.peer:  # the whole screen, no borders
+        rows, edge = slice(0, None), 0
+    else:  # complete rows of the receive pane, within its borders
+        rows, edge = slice(1, 16), 1
+    pattern = re.compile(r"^.{%d}(\d{6}) (.*?)\s*.{%d}$" % (edge, edge))
 
-    def bad_rows(screen):
-        for row in screen[1:16]:  # complete rows of the receive pane
+    def bad_rows(screen, feeding):
+        for row in screen[rows]:
             m = pattern.match(row)
             fragment = any(word in row for word in LINE_BODY.split()[3:])
+            if m and int(m.group(1)) == feeding and LINE_BODY.startswith(m.group(2)):
+                continue  # the line being fed, shown as far as it came
             if (m and m.group(2) != LINE_BODY) or (fragment and not m):
                 yield row
 
-    def check_screen():
+    def check_screen(feeding):
         # A capture may catch tmux half way through an update: a damaged row counts
         # when it is still there a moment later.
-        suspect = list(bad_rows(tmux.screen()))
+        suspect = list(bad_rows(tmux.screen(), feeding))
         if not suspect:
             return
         time.sleep(0.02)
@@ -229,20 +268,20 @@ def feed(ctl, args, tmux, pid):
             if row in screen:
                 if args.verbose:
                     print("\n".join(screen))
-                damaged.add(row[1:12])
+                damaged.add(row[edge:edge + 11])
 
-    if args.dumb:
+    if bare:
         quiet(ctl)  # the commands of the dumb terminal's start and their prompts are out
-    ctl.send(b"\r\n" if args.dumb else SOH + b"0\r" + ETB)  # off the prompt's line
+    ctl.send(b"\r\n" if bare else SOH + b"0\r" + ETB)  # off the prompt's line
     time.sleep(0.3)
     before = sample(pid)
     sent_before = ctl.received
     start = time.monotonic()
     next_check = start + 1
-    ctl.feeding = not args.dumb
+    ctl.feeding = not bare
     # The last line comes after a pause, so that what the line holds back of the
     # feeder's own hiccups has drained and its delay is the program's.
-    last_start = len(payload) - (len(numbered_line(lines - 1)) + (2 if args.dumb else 4))
+    last_start = len(payload) - (len(numbered_line(lines - 1)) + (2 if bare else 4))
     for i in range(len(payload)):
         if i == last_start:
             time.sleep(0.3)
@@ -253,7 +292,7 @@ def feed(ctl, args, tmux, pid):
             time.sleep(due - now)
         ctl.feed(payload[i:i + 1], payload[i] == 0x17)
         if time.monotonic() > next_check and i < len(payload) - 2 * args.rate:
-            check_screen()
+            check_screen(i // (len(payload) // lines))
             next_check += 1
     fed_end = time.monotonic()
     ctl.feeding = False
@@ -273,14 +312,14 @@ def feed(ctl, args, tmux, pid):
     time.sleep(0.2)
     after = sample(pid)
     to_terminal = after["wchar"] - before["wchar"] - (ctl.received - sent_before)
-    polls = [p for p in ctl.polls if start <= p <= fed_end]
-    report("feed %s at %d B/s" % ("dumb terminal" if args.dumb else "host mode", args.rate),
-           before, after,
-           {"bytes to terminal": "%.2f per byte received" % (to_terminal / fed_to_terminal),
-            "display delay": "%.0f ms (one capture-pane takes %.0f ms)" %
-            ((shown - fed_end) * 1000, capture_ms) if shown else "not shown",
-            "lines damaged": "%d of %d %s" % (len(damaged), lines, sorted(damaged)[:5]),
-            "status polls": "%.2f a second" % (len(polls) / (fed_end - start))})
+    figures = {"bytes to terminal": "%.2f per byte received" % (to_terminal / fed_to_terminal),
+               "display delay": "%.0f ms (one capture-pane takes %.0f ms)" %
+               ((shown - fed_end) * 1000, capture_ms) if shown else "not shown",
+               "lines damaged": "%d of %d %s" % (len(damaged), lines, sorted(damaged)[:5])}
+    if not args.peer:
+        polls = [p for p in ctl.polls if start <= p <= fed_end]
+        figures["status polls"] = "%.2f a second" % (len(polls) / (fed_end - start))
+    report("feed %s at %d B/s" % (measured(args), args.rate), before, after, figures)
 
 
 def idle(ctl, args, tmux, pid):
@@ -288,10 +327,13 @@ def idle(ctl, args, tmux, pid):
     polls_before = len(ctl.polls)
     time.sleep(args.seconds)
     after = sample(pid)
+    figures = {"to terminal": "%d bytes" % (after["wchar"] - before["wchar"])}
+    if args.peer:  # a peer sends a key to the line and shows only what comes back
+        report("idle (%s)" % measured(args), before, after, figures)
+        return
     polls = (len(ctl.polls) - polls_before) / (after["t"] - before["t"])
-    report("idle (%s)" % ("dumb terminal" if args.dumb else "host mode"), before, after,
-           {"status polls": "%.2f a second" % polls,
-            "to terminal": "%d bytes" % (after["wchar"] - before["wchar"])})
+    figures["status polls"] = "%.2f a second" % polls
+    report("idle (%s)" % measured(args), before, after, figures)
     # A typed letter's echo in the transmit pane, timed from idle at random moments.
     import random
     delays = []
@@ -346,6 +388,27 @@ def typing(ctl, args, tmux, pid):
               (delays[len(delays) // 2], delays[-1]))
 
 
+def start_telvara(ctl, args, tmux):
+    time.sleep(0.5)
+    tmux.keys("Space")  # past the banner
+    if not tmux.wait_for("Commands & Transmit"):
+        sys.exit("the terminal screen did not come")
+    end = time.monotonic() + 20
+    while not ctl.polls and time.monotonic() < end:
+        time.sleep(0.05)
+    time.sleep(2)  # start-up settles
+
+
+def start_peer(line, tmux):
+    end = time.monotonic() + 10
+    while holder(line) is None:
+        if time.monotonic() > end:
+            print("\n".join(tmux.screen()))
+            sys.exit("the peer did not open the line")
+        time.sleep(0.05)
+    time.sleep(2)  # start-up settles
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -357,34 +420,41 @@ def main():
     parser.add_argument("--chars", type=int, default=41)
     parser.add_argument("--gap", type=int, default=None, help="type: a key every GAP ms")
     parser.add_argument("--dumb", action="store_true", help="in the dumb terminal (F10)")
+    parser.add_argument("--peer", metavar="CMD",
+                        help="run CMD instead, {tty} in it the line's name (idle, feed)")
     parser.add_argument("--term", default="screen")
     parser.add_argument("--verbose", action="store_true", help="show damaged screens")
     parser.add_argument("--record", metavar="FILE",
                         help="keep every byte the program writes to the terminal in FILE")
     args = parser.parse_args()
+    if args.peer and (args.what == "type" or args.dumb):
+        parser.error("a peer is measured idle or fed, as it is")
     if args.seconds is None:
         args.seconds = 30 if args.what == "idle" else 20
 
     master, slave = os.openpty()
     tty.setraw(slave)
+    line = os.ttyname(slave)
     folder = tempfile.mkdtemp(prefix="linerate")
-    link = os.path.join(folder, "com1")
-    os.symlink(os.ttyname(slave), link)
     ctl = Controller(master)
+    ctl.plain = bool(args.peer)
     ctl.start()
-    telvara = os.path.abspath(args.telvara)
-    tmux = Tmux("sh -c 'cd %s && exec %s'" % (folder, telvara),
-                {"TELVARA_COM1": link, "TERM": args.term, "TELVARA_SPEAKER": "none"})
+    if args.peer:
+        command, env = args.peer.replace("{tty}", line), {"TERM": args.term}
+    else:
+        link = os.path.join(folder, "com1")
+        os.symlink(line, link)
+        command = os.path.abspath(args.telvara)
+        env = {"TELVARA_COM1": link, "TERM": args.term, "TELVARA_SPEAKER": "none"}
+    tmux = Tmux("sh -c %s" % shlex.quote("cd %s && exec %s" % (folder, command)), env)
     try:
-        time.sleep(0.5)
-        tmux.keys("Space")  # past the banner
-        if not tmux.wait_for("Commands & Transmit"):
-            sys.exit("the terminal screen did not come")
-        end = time.monotonic() + 20
-        while not ctl.polls and time.monotonic() < end:
-            time.sleep(0.05)
-        time.sleep(2)  # start-up settles
-        pid = tmux.pid()
+        if args.peer:
+            start_peer(line, tmux)
+        else:
+            start_telvara(ctl, args, tmux)
+        pid = holder(line)
+        print("measured: pid %d, %s (the pane's process: %d)" %
+              (pid, open("/proc/%d/comm" % pid).read().strip(), tmux.pid()))
         if args.record:
             tmux.run("pipe-pane", "-O", "cat > %s" % shlex.quote(os.path.abspath(args.record)))
         if args.dumb:
