@@ -3,6 +3,7 @@
 #include "platform/dos/dos_env.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -85,6 +86,17 @@ TEST_F(DosEnvTest, AProgramThatCannotStartGivesDosError) {
   EXPECT_EQ(platform::Exec("/nonexistent/telvara-shell", "").dosError, platform::kFileNotFound);
   EXPECT_EQ(platform::Exec(out, "").dosError, platform::kAccessDenied);  // not executable
   EXPECT_EQ(platform::Exec("", "").dosError, platform::kFileNotFound);
+}
+
+// The program lets a file that reaches the size limit fail its write; a child gets the
+// limit's default, as from any shell.
+TEST_F(DosEnvTest, AChildDoesNotInheritTheIgnoredFileSizeSignal) {
+  signal(SIGXFSZ, SIG_IGN);
+  platform::Exec("/bin/sh", "/c grep SigIgn /proc/$$/status > " + out);
+  const std::string line = Output();
+  ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+  const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u);
 }
 
 std::string hookFile;

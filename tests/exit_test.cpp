@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -156,6 +158,19 @@ int WaitingMain() {
   Trace("ready ");
   for (;;) platform::Pump(-1);
 }
+// A file size limit (ulimit -f) is a write error the program reports, not its death.
+int WritingPastTheSizeLimitMain() {
+  InstallAll(SecondHandler::kReinstates);
+  char name[] = "/tmp/telvara-fsize-XXXXXX";
+  const int fd = mkstemp(name);
+  unlink(name);
+  const rlimit small{4, RLIM_INFINITY};
+  setrlimit(RLIMIT_FSIZE, &small);
+  const ssize_t first = write(fd, "abcdef", 6);
+  const ssize_t second = write(fd, "ef", 2);
+  Trace("wrote " + std::to_string(first) + (second < 0 && errno == EFBIG ? " EFBIG " : " ? "));
+  return 0;
+}
 int CrashingMain() {
   InstallAll(SecondHandler::kReinstates);
   raise(SIGSEGV);
@@ -185,6 +200,13 @@ TEST(RunProgramTest, SigtermEndsTheWaitAndRunsTheFailureEnd) {
   ASSERT_TRUE(WIFEXITED(e.status));
   EXPECT_EQ(WEXITSTATUS(e.status), 128 + SIGTERM);
   EXPECT_EQ(e.report, "TELVARA stopped: signal SIGTERM\n");
+}
+
+TEST(RunProgramTest, AWritePastTheFileSizeLimitFailsAndTheProgramGoesOn) {
+  const Ending e = RunChild([] { platform::RunProgram(WritingPastTheSizeLimitMain); });
+  EXPECT_EQ(e.trace, "wrote 4 EFBIG second first(0,) tty terminal ");
+  ASSERT_TRUE(WIFEXITED(e.status));
+  EXPECT_EQ(WEXITSTATUS(e.status), 0);
 }
 
 TEST(RunProgramTest, AFatalSignalCleansUpAndDiesOfTheSignal) {

@@ -189,8 +189,10 @@ void InstallSignalHandlers() {
   action.sa_flags = SA_ONSTACK;  // a stack overflow still gets its clean-up
   for (const SignalName& s : kFatalSignals) sigaction(s.number, &action, nullptr);
 
-  // A printer or child pipe whose reader is gone gives a write error, not a silent death.
+  // A printer or child pipe whose reader is gone gives a write error, not a silent death;
+  // so does a file that reaches the size limit (ulimit -f), whose command reports it.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace
