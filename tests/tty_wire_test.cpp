@@ -204,34 +204,59 @@ TEST_F(TtyWireTest, BytesBothWays) {
   EXPECT_EQ(got, "xy");
 }
 
-// A stream is looked at a step after each look that found bytes, not watched, where
-// each of its bytes would wake the machine; what reached the device meanwhile follows the
-// held bytes on the line, so a hand-over that comes late (after a short Delay) finds all
-// the line could have brought by then, and the stream falls no further behind the host.
-// A look that finds nothing watches the device again, and ends the stream (the renderer
-// draws its end then).
+// One read after a quiet line (an answer) leaves the device watched, and what comes
+// next makes it a stream. A stream is looked at a step after each look that found bytes,
+// not watched, where each of its bytes would wake the machine; what reached the device
+// meanwhile follows the held bytes on the line, so a hand-over that comes late (after a
+// short Delay) finds all the line could have brought by then, and the stream falls no
+// further behind the host. A look that finds nothing watches the device again.
 TEST_F(TtyWireTest, AStreamIsLookedAtEveryStepAndCaughtUpWhenLate) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
-  EXPECT_FALSE(wire.Streaming());
   pty.Bring("0123456789");
   Gather(wire);
-  EXPECT_EQ(wire.PollFd(), -1) << "a stream is looked at, not watched";
-  EXPECT_TRUE(wire.Streaming());
+  EXPECT_GE(wire.PollFd(), 0) << "one read after a quiet line: still watched";
   EXPECT_EQ(wire.DueMs(), 4u) << "the pace's step: when the next three are in";
   pty.Bring("abcdefghij");
+  Gather(wire);
+  EXPECT_EQ(wire.PollFd(), -1) << "a stream is looked at, not watched";
+  pty.Bring("ABCDEFGH");
   platform::UseVirtualClock(30);  // 28 characters' time at 9600 baud
   wire.Service(0);
   std::string got;
   for (uint8_t b; wire.Receive(b);) got += char(b);
-  EXPECT_EQ(got, "0123456789abcdefghij");
+  EXPECT_EQ(got, "0123456789abcdefghijABCDEFGH");
   EXPECT_EQ(wire.PollFd(), -1);
   EXPECT_EQ(wire.DueMs(), 30u + platform::kHandOverStepUs / 1000) << "the next look";
   platform::UseVirtualClock(*wire.DueMs());
   wire.Service(0);
   EXPECT_GE(wire.PollFd(), 0) << "nothing came: the line is quiet and watched";
   EXPECT_EQ(wire.DueMs(), std::nullopt);
-  EXPECT_FALSE(wire.Streaming());
+}
+
+// While the device is watched nothing can come unseen, so a short Delay lets an answer
+// wait for its end whole and wakes the machine once for it; bytes that come after it
+// make a stream, which a late hand-over's bound holds again.
+TEST_F(TtyWireTest, AnAnswerAfterAQuietLineIsHandedOverAtTheDelaysEnd) {
+  TtyWire wire("COM2", pty.path, lockDir);
+  ASSERT_TRUE(wire.Open()) << wire.Notice();
+  const std::string answer = "\x01OOPPt0R\x17";
+  pty.Bring(answer);
+  Gather(wire);
+  EXPECT_EQ(wire.CatchUpDueMs(), std::nullopt) << "the Delay's end will do";
+  platform::UseVirtualClock(30);
+  wire.Service(0);
+  std::string got;
+  for (uint8_t b; wire.Receive(b);) got += char(b);
+  EXPECT_EQ(got, answer);
+  EXPECT_FALSE(wire.Streaming()) << "nothing came by the step's look: the line is quiet";
+
+  pty.Bring(answer);
+  Gather(wire);
+  pty.Bring("more");
+  Gather(wire);
+  EXPECT_EQ(wire.PollFd(), -1);
+  EXPECT_TRUE(wire.CatchUpDueMs()) << "a stream: the late hand-over's bound";
 }
 
 // A short Delay lets the pace's run wait, but not until more than a FIFO's worth has

@@ -209,7 +209,7 @@ void TtyWire::Close() {
   lock_.Release();
   received_.clear();
   released_ = 0;
-  streaming_ = false;
+  streaming_ = watchedRun_ = false;
   NoteClosed(this);
 }
 
@@ -265,9 +265,11 @@ bool TtyWire::Receive(uint8_t& byte) {
 
 // While the pace still holds bytes, or a stream is coming in, a due time wakes the
 // machine anyway and the device is looked at then; it is watched again once a look finds
-// nothing, so a steady stream costs a wakeup a step, not a byte.
+// nothing, so a steady stream costs a wakeup a step, not a byte. The bytes of one read
+// after a quiet line (an answer) leave it watched: what comes next makes them a stream.
 int TtyWire::PollFd() const {
-  return received_.size() < kReceiveLimit && Unreleased() == 0 && !streaming_ ? fd_ : -1;
+  const bool watched = watchedRun_ || (Unreleased() == 0 && !streaming_);
+  return received_.size() < kReceiveLimit && watched ? fd_ : -1;
 }
 
 std::optional<uint64_t> TtyWire::DueMs() const {
@@ -278,8 +280,10 @@ std::optional<uint64_t> TtyWire::DueMs() const {
 }
 
 // Bytes read while nothing was held start their run when read, so only a run the pace
-// holds can fall due in a heap while a short Delay lets it wait.
+// holds can fall due in a heap while a short Delay lets it wait; while the device is
+// watched nothing comes unseen, so a run of at most a FIFO's worth waits for its end.
 std::optional<uint64_t> TtyWire::CatchUpDueMs() const {
+  if (PollFd() >= 0 && Unreleased() <= kLateHandOverCharacters) return std::nullopt;
   std::optional<uint64_t> latestUs = pace_.LatestDueUs(Unreleased());
   if (!latestUs) return std::nullopt;
   return *latestUs / 1000;
@@ -287,16 +291,23 @@ std::optional<uint64_t> TtyWire::CatchUpDueMs() const {
 
 // What came while the device was not watched continues the run on the line: it is read
 // before the pace hands over, so that a late hand-over (the end of a short Delay) finds
-// it due as well, and the stream falls no further behind the host.
+// it due as well, and the stream falls no further behind the host. A watched device
+// that reported nothing by the step's look has nothing to read.
 void TtyWire::Service(short revents) {
   if (fd_ < 0) return;
-  if (revents != 0 || Unreleased() > 0 || streaming_) Look(revents);
+  if (revents != 0 || (!watchedRun_ && (Unreleased() > 0 || streaming_))) {
+    Look(revents);
+  } else if (streaming_ && NowMs() * 1000 >= lookUs_) {
+    streaming_ = false;
+  }
   if (fd_ < 0) return;
   released_ += pace_.TakeDue(Unreleased(), NowMs() * 1000);
 }
 
 void TtyWire::Look(short revents) {
+  const bool quiet = !streaming_;
   streaming_ = ReadDevice(revents) > 0 && fd_ >= 0;
+  watchedRun_ = streaming_ && quiet;
   lookUs_ = NowMs() * 1000 + kHandOverStepUs;
 }
 

@@ -72,6 +72,8 @@ class TtyWire : public Wire {
   // The last look found bytes: a stream is coming in, and the device is looked at again
   // a step later (at lookUs_) rather than watched, where each byte would wake the machine.
   bool streaming_ = false;
+  // The bytes held came in one read after a quiet line; the device is still watched.
+  bool watchedRun_ = false;
   uint64_t lookUs_ = 0;
   std::string notice_;
 };
