@@ -386,7 +386,7 @@ void ConfigureKey() {
   WakeSilentController();
   DrawStatusLine();
   if (installation.coloursChanged) DrawTerminalScreen();
-  WriteAt(7, 1, colours.borderColour, " " + DateText() + " ");
+  ShowDate();
   statusState.timeNow = TimeText();
   WriteAt(22, 1, colours.borderColour, " " + statusState.timeNow + " ");
   statusState.timeShown = statusState.timeNow;

@@ -28,7 +28,6 @@
 #include "link/status_decoder.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
-#include "screen/date_time.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"
@@ -215,7 +214,7 @@ void TakeKey() {
 // query, the standby and the first poll therefore run only in standby (or before the
 // first status, as at start).
 void RunOuterLoopStart() {
-  WriteAt(7, 1, colours.borderColour, " " + DateText() + " ");
+  ShowDate();
   PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);
   keys.pollCounter = 200;
   const LinkState state = linkStatus.linkState;

@@ -14,6 +14,7 @@
 #include "screen/message_window.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
+#include "screen/status_line.h"
 
 namespace {
 
@@ -75,6 +76,6 @@ void RunEditor() {
   PlaceCursor(column, row);
   ApplyTextMode();
   DrawTerminalScreen();
-  WriteAt(7, 1, colours.borderColour, " " + DateText() + " ");
+  ShowDate();
   WriteAt(22, 1, colours.borderColour, " " + TimeText() + " ");
 }

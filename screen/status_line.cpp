@@ -30,6 +30,7 @@ using platform::console;
 
 inline constexpr uint8_t kStatusRow = 25;
 inline constexpr uint8_t kTopRow = 1;
+inline constexpr uint8_t kDateColumn = 7;
 inline constexpr uint8_t kClockColumn = 22;
 inline constexpr uint8_t kMaildropColumn = 65;
 inline constexpr uint8_t kKeyBarRow = 18;
@@ -232,11 +233,17 @@ void DrawStatusLine() {
   ShowCursor();
 }
 
+void ShowDate() {
+  WriteAt(kDateColumn, kTopRow, colours.borderColour, ' ' + DateText() + ' ');
+}
+
+// The date goes with the time, so that a program running over midnight shows the new day.
 void UpdateClock() {
   HideCursor();
   const Text time = TimeText();
   statusState.timeNow = time;
   if (!RxDataWaiting() && statusState.timeNow != statusState.timeShown) {
+    ShowDate();
     WriteAt(kClockColumn, kTopRow, colours.borderColour, ' ' + time + ' ');
     statusState.timeShown = statusState.timeNow;
     PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);

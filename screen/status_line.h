@@ -14,6 +14,8 @@ struct StatusState {
 extern StatusState statusState;
 
 void DrawStatusLine();
+// The date on the top edge from column 7.
+void ShowDate();
 void UpdateClock();
 // The own call (after F2) or selcall (after F3) on the top edge from column 55.
 void ShowOwnCallItem(std::string_view item);

@@ -178,6 +178,18 @@ TEST_F(StatusLineTest, ClockChangesOncePerMinuteAndNeverDelaysReceivedData) {
   EXPECT_EQ(statusState.timeShown.str(), "11:01");
 }
 
+// A program left running over midnight shows the new day beside the new time.
+TEST_F(StatusLineTest, TheDateTurnsWithTheClockAtMidnight) {
+  platform::SetVirtualWallClock({2026, 12, 31, 4}, {23, 59, 30, 0});
+  ComOpen(1, 9600, 8, 'n', 1, 'K');
+  UpdateClock();
+  EXPECT_EQ(RowText(1, 7, 28), " 31.12.2026 \xCD\xCD\xCD 23:59 ");
+  platform::Delay(30000);
+  UpdateClock();
+  EXPECT_EQ(RowText(1, 7, 28), " 01.01.2027 \xCD\xCD\xCD 00:00 ");
+  EXPECT_EQ(CellAt(7, 1).attr, colours.borderColour);
+}
+
 TEST_F(StatusLineTest, MaildropIndicatorOnTheTopEdge) {
   ComOpen(1, 9600, 8, 'n', 1, 'K');
   wire->DeliverNow("x");  // a waiting byte holds the clock, not the indicator
