@@ -31,7 +31,7 @@ TEST(LinePaceTest, CharacterTimeCountsStartDataParityAndStopBits) {
 
 TEST(LinePaceTest, ABurstFallsDueOneCharacterTimeApart) {
   LinePace pace;  // 9600 8N1: 1041 us
-  pace.Arrived(0, 1000000);
+  pace.Arrived(0, 4100, 1000000, 1000000);
   size_t waiting = 4100;
   EXPECT_EQ(pace.TakeDue(waiting, 1000000), 1u) << "the first character is there at once";
   waiting -= 1;
@@ -47,7 +47,7 @@ TEST(LinePaceTest, ABurstFallsDueOneCharacterTimeApart) {
 
 TEST(LinePaceTest, ALateCallerFindsWhatTheLineBroughtMeanwhileAndNoMore) {
   LinePace pace;
-  pace.Arrived(0, 0);
+  pace.Arrived(0, 1, 0, 0);
   EXPECT_EQ(pace.TakeDue(100, 0), 1u);
   EXPECT_EQ(pace.TakeDue(99, 50000), 48u) << "50 ms at 9600 baud";
   EXPECT_EQ(pace.TakeDue(51, 50000), 0u);
@@ -56,16 +56,39 @@ TEST(LinePaceTest, ALateCallerFindsWhatTheLineBroughtMeanwhileAndNoMore) {
 
 TEST(LinePaceTest, AnIdleLineBringsItsNextCharacterAtOnce) {
   LinePace pace;
-  pace.Arrived(0, 0);
+  pace.Arrived(0, 1, 0, 0);
   EXPECT_EQ(pace.TakeDue(1, 0), 1u);
-  pace.Arrived(0, 7000000);
+  pace.Arrived(0, 1, 7000000, 7000000);
   EXPECT_EQ(pace.TakeDue(2, 7000000), 1u) << "no credit saved up while idle";
   EXPECT_EQ(pace.TakeDue(1, 7000500), 0u);
 }
 
+// What a late look finds was on the line meanwhile, its last character by the look: as
+// much of it is due at once as the line could have brought since the look before, and
+// never more than a late hand-over's worth; what woke the machine has just come.
+TEST(LinePaceTest, ARunFoundLateStartsWhenTheLineBroughtIt) {
+  const struct {
+    const char* what;
+    size_t count;
+    uint64_t sinceUs;
+    size_t due;
+  } cases[] = {
+      {"a step's look", 5, 100000 - 6000, 5},
+      {"a look 2 ms after the last", 5, 100000 - 2000, 2},
+      {"the end of a 20 ms Delay", 20, 100000 - 20000, platform::kLateHandOverCharacters},
+      {"bytes that woke the machine", 5, 100000, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinePace pace;
+    pace.Arrived(0, c.count, c.sinceUs, 100000);
+    EXPECT_EQ(pace.TakeDue(c.count, 100000), c.due);
+  }
+}
+
 TEST(LinePaceTest, TheMachineWakesEveryFewMillisecondsAndNotAtAllWhenNothingWaits) {
   LinePace pace;
-  pace.Arrived(0, 0);
+  pace.Arrived(0, 1, 0, 0);
   pace.TakeDue(100, 0);
   EXPECT_EQ(pace.NextDueUs(0), std::nullopt);
   EXPECT_EQ(pace.NextDueUs(1), 1041u);

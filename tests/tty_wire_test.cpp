@@ -259,6 +259,31 @@ TEST_F(TtyWireTest, AnAnswerAfterAQuietLineIsHandedOverAtTheDelaysEnd) {
   EXPECT_TRUE(wire.CatchUpDueMs()) << "a stream: the late hand-over's bound";
 }
 
+// Each wake of a stream is a step: what the pace holds waits for the stream's next look,
+// and what a look finds while nothing is held was on the line since the look before, so
+// it is handed over as the line brought it, not a step behind.
+TEST_F(TtyWireTest, AStepsLookHandsOverWhatCameSinceTheLastOne) {
+  TtyWire wire("COM2", pty.path, lockDir);
+  ASSERT_TRUE(wire.Open()) << wire.Notice();
+  const uint64_t step = platform::kHandOverStepUs / 1000;
+  pty.Bring("ab");
+  Gather(wire);
+  pty.Bring("c");
+  Gather(wire);
+  EXPECT_EQ(wire.DueMs(), step) << "the held two wait for the stream's next look";
+  pty.Bring("d");
+  platform::UseVirtualClock(step);
+  wire.Service(0);
+  std::string got;
+  for (uint8_t b; wire.Receive(b);) got += char(b);
+  EXPECT_EQ(got, "abcd");
+  pty.Bring("efg");
+  platform::UseVirtualClock(2 * step);
+  wire.Service(0);
+  for (uint8_t b; wire.Receive(b);) got += char(b);
+  EXPECT_EQ(got, "abcdefg") << "all three came since the look before";
+}
+
 // A short Delay lets the pace's run wait, but not until more than a FIFO's worth has
 // fallen due: the driver's XOFF near a full ring would come too late for its room.
 TEST_F(TtyWireTest, ALateHandOverHoldsAtMostAFifosWorth) {

@@ -13,9 +13,16 @@ uint64_t CharacterTimeUs(const LineSettings& line) {
   return bits * 1000000u / std::max<uint32_t>(line.baud, 1);
 }
 
-void LinePace::Arrived(size_t waiting, uint64_t nowUs) {
-  // A line that was idle brings its next character now, not in the past.
-  if (waiting == 0) nextDueUs_ = std::max(nextDueUs_, nowUs);
+// A line that was idle brings its next character now, not in the past. A run found by
+// a look that came late (a step of a stream, the end of a short Delay) was on the line
+// meanwhile, its last character by now: it starts that much earlier, but never before
+// the look before, nor with more than a late hand-over's worth due at once, so that the
+// rest of the stream does not follow the line a whole step or Delay behind.
+void LinePace::Arrived(size_t waiting, size_t count, uint64_t sinceUs, uint64_t nowUs) {
+  if (waiting > 0) return;
+  const uint64_t run = std::clamp<size_t>(count, 1, kLateHandOverCharacters) - 1;
+  const uint64_t earliest = std::max(sinceUs, nowUs - std::min(nowUs, run * characterUs_));
+  nextDueUs_ = std::max(nextDueUs_, std::min(earliest, nowUs));
 }
 
 size_t LinePace::TakeDue(size_t waiting, uint64_t nowUs) {

@@ -27,9 +27,10 @@ inline constexpr size_t kLateHandOverCharacters = 14;
 class LinePace {
  public:
   void SetLine(const LineSettings& line) { characterUs_ = CharacterTimeUs(line); }
-  // count characters reached the host side at nowUs; waiting is how many were held
-  // there already.
-  void Arrived(size_t waiting, uint64_t nowUs);
+  // count characters reached the host side by nowUs, none of them before sinceUs (the
+  // last look at the device, or nowUs when they woke the machine); waiting is how many
+  // were held there already.
+  void Arrived(size_t waiting, size_t count, uint64_t sinceUs, uint64_t nowUs);
   // How many of the waiting characters have fallen due by nowUs; those are taken.
   size_t TakeDue(size_t waiting, uint64_t nowUs);
   // When the next waiting characters fall due: a few at a time, so that a steady stream

@@ -272,15 +272,19 @@ int TtyWire::PollFd() const {
   return received_.size() < kReceiveLimit && watched ? fd_ : -1;
 }
 
+// While a stream is looked at, what the pace holds waits for the next look, so that
+// each wake hands over a step of the stream with what came meanwhile.
 std::optional<uint64_t> TtyWire::DueMs() const {
   std::optional<uint64_t> dueUs = pace_.NextDueUs(Unreleased());
+  if (streaming_ && !watchedRun_) dueUs = std::max(dueUs.value_or(0), lookUs_);
   if (!dueUs && streaming_) dueUs = lookUs_;
   if (!dueUs) return std::nullopt;
   return (*dueUs + 999) / 1000;
 }
 
-// Bytes read while nothing was held start their run when read, so only a run the pace
-// holds can fall due in a heap while a short Delay lets it wait; while the device is
+// A run read while nothing was held has at most a late hand-over's worth due at once,
+// so only a run the pace holds can fall due in a bigger heap while a short Delay lets it
+// wait; while the device is
 // watched nothing comes unseen, so a run of at most a FIFO's worth waits for its end.
 std::optional<uint64_t> TtyWire::CatchUpDueMs() const {
   if (PollFd() >= 0 && Unreleased() <= kLateHandOverCharacters) return std::nullopt;
@@ -304,22 +308,26 @@ void TtyWire::Service(short revents) {
   released_ += pace_.TakeDue(Unreleased(), NowMs() * 1000);
 }
 
+// Bytes that woke the machine have just come; a look when due finds what came since the
+// look before.
 void TtyWire::Look(short revents) {
   const bool quiet = !streaming_;
-  streaming_ = ReadDevice(revents) > 0 && fd_ >= 0;
+  const uint64_t nowUs = NowMs() * 1000;
+  streaming_ = ReadDevice(revents, revents != 0 ? nowUs : lookedUs_) > 0 && fd_ >= 0;
   watchedRun_ = streaming_ && quiet;
-  lookUs_ = NowMs() * 1000 + kHandOverStepUs;
+  lookedUs_ = nowUs;
+  lookUs_ = nowUs + kHandOverStepUs;
 }
 
 // Returns how many bytes were read.
-size_t TtyWire::ReadDevice(short revents) {
+size_t TtyWire::ReadDevice(short revents, uint64_t sinceUs) {
   std::array<uint8_t, 4096> chunk;
   size_t got = 0;
   while (received_.size() < kReceiveLimit) {
     const size_t room = std::min(chunk.size(), kReceiveLimit - received_.size());
     const ssize_t n = RetryOnInterrupt([&] { return read(fd_, chunk.data(), room); });
     if (n > 0) {
-      pace_.Arrived(Unreleased(), NowMs() * 1000);
+      pace_.Arrived(Unreleased(), size_t(n), sinceUs, NowMs() * 1000);
       received_.insert(received_.end(), chunk.begin(), chunk.begin() + n);
       got += size_t(n);
       if (size_t(n) < room) return got;

@@ -57,7 +57,7 @@ class TtyWire : public Wire {
   bool ApplyLine();
   void Hangup();
   void Look(short revents);
-  size_t ReadDevice(short revents);
+  size_t ReadDevice(short revents, uint64_t sinceUs);
   size_t Unreleased() const { return received_.size() - released_; }
 
   std::string label_, path_, lockDir_;
@@ -75,6 +75,7 @@ class TtyWire : public Wire {
   // The bytes held came in one read after a quiet line; the device is still watched.
   bool watchedRun_ = false;
   uint64_t lookUs_ = 0;
+  uint64_t lookedUs_ = 0;  // the last look
   std::string notice_;
 };
 
