@@ -234,6 +234,25 @@ TEST_F(TtyWireTest, AStreamIsLookedAtEveryStepAndCaughtUpWhenLate) {
   EXPECT_EQ(wire.DueMs(), std::nullopt);
 }
 
+// A stream handed over whole is still looked at at its step when a short Delay waits:
+// read only at the Delay's end, its next bytes would start their run late and the
+// stream trail the line by that much for as long as it lasts.
+TEST_F(TtyWireTest, AStreamIsLookedAtItsStepDuringAShortDelay) {
+  TtyWire wire("COM2", pty.path, lockDir);
+  ASSERT_TRUE(wire.Open()) << wire.Notice();
+  pty.Bring("0123456789");
+  Gather(wire);
+  pty.Bring("abcdefghij");
+  Gather(wire);
+  pty.Bring("ABCDEFGH");
+  platform::UseVirtualClock(30);
+  wire.Service(0);
+  for (uint8_t b; wire.Receive(b);) {
+  }
+  ASSERT_EQ(wire.PollFd(), -1) << "a stream is looked at, not watched";
+  EXPECT_EQ(wire.CatchUpDueMs(), wire.DueMs()) << "the look ends the Delay's wait";
+}
+
 // While the device is watched nothing can come unseen, so a short Delay lets an answer
 // wait for its end whole and wakes the machine once for it; bytes that come after it
 // make a stream, which a late hand-over's bound holds again.

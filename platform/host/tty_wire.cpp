@@ -286,11 +286,14 @@ std::optional<uint64_t> TtyWire::DueMs() const {
 // so only a run the pace holds can fall due in a bigger heap while a short Delay lets it
 // wait; while the device is
 // watched nothing comes unseen, so a run of at most a FIFO's worth waits for its end.
+// A stream that is not watched is looked at at its step in a short Delay too: bytes
+// read late would start their run late, and the stream would trail the line from then
+// on by the Delay's length.
 std::optional<uint64_t> TtyWire::CatchUpDueMs() const {
   if (PollFd() >= 0 && Unreleased() <= kLateHandOverCharacters) return std::nullopt;
-  std::optional<uint64_t> latestUs = pace_.LatestDueUs(Unreleased());
-  if (!latestUs) return std::nullopt;
-  return *latestUs / 1000;
+  if (std::optional<uint64_t> latestUs = pace_.LatestDueUs(Unreleased())) return *latestUs / 1000;
+  if (streaming_) return DueMs();
+  return std::nullopt;
 }
 
 // What came while the device was not watched continues the run on the line: it is read
