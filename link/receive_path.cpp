@@ -6,6 +6,10 @@
 // the next byte only up to a time limit and then gives the frame up. The controller
 // puts DLE before SOH, DLE and ETB inside a body; a bare SOH inside a body can only be
 // the start of the next frame, so the frame in hand is given up there too.
+//
+// A body that is paced byte by byte is given up past a length no answer or message of
+// the controller reaches: what follows it is bytes outside a frame, dropped without
+// pauses, so a never-ending frame holds the keys for a bounded time.
 #include "link/receive_path.h"
 
 #include <algorithm>
@@ -33,6 +37,13 @@ enum class Body { kData, kEnd, kLost };
 
 // A SOH that ended a cut frame, to be taken as the head of the next one.
 bool sohPending = false;
+
+// The controller's answers (a status, a parameter's value) and messages fit one screen
+// line; a body this long, its ETB and escapes counted, is not one of them.
+constexpr size_t kLongestPacedBody = 256;
+
+// Bytes read of the paced body in hand.
+size_t pacedBodyBytes = 0;
 
 // The reader's pauses of charDelay. While the next byte already waits in the ring they
 // are owed, and paid in one wait: before the operator or the controller is shown
@@ -64,9 +75,13 @@ Body NextBodyByte(uint8_t& rx, bool paced) {
   auto take = [&]() {
     if (!AwaitNextByte()) return false;
     rx = ReadRxChar();
-    if (paced) Pause();
+    if (paced) {
+      Pause();
+      ++pacedBodyBytes;
+    }
     return true;
   };
+  if (paced && pacedBodyBytes >= kLongestPacedBody) return Body::kLost;
   if (!take()) return Body::kLost;
   if (rx == SOH) {
     sohPending = true;
@@ -86,6 +101,14 @@ void ReadTextFrame(uint8_t attribute) {
   while (NextBodyByte(rx, false) == Body::kData) {
     PayPauses();
     PutReceivedChar(rx);
+  }
+}
+
+// A frame of no meaning keeps the pacing up to its ETB.
+void SkipFrameBody() {
+  pacedBodyBytes = 0;
+  uint8_t rx;
+  while (NextBodyByte(rx, true) == Body::kData) {
   }
 }
 
@@ -123,37 +146,37 @@ void HandleMessage() {
   TransmitPaneWriteText(body, false);
 }
 
-// Reads one frame after its SOH; returns the byte read last. A SOH in the place of the
-// control byte makes the first one line noise and the second the frame's head; the
-// frame's pacing is paid only once its control byte shows it is one.
-uint8_t ReadFrame() {
-  if (!AwaitNextByte()) return 0;
+// Reads one frame after its SOH. A SOH in the place of the control byte makes the first
+// one line noise and the second the frame's head; the frame's pacing is paid only once
+// its control byte shows it is one.
+void ReadFrame() {
+  if (!AwaitNextByte()) return;
   const uint8_t control = ReadRxChar();
   if (control == SOH) {
     sohPending = true;
-    return SOH;
+    return;
   }
   Pause();
   Pause();
   switch (control) {
     case 'O':
       CollectFrameBody(kAnswerBody);
-      return ETB;
+      break;
     case '?':
     case '0':
       ReadTextFrame(colours.receiveColour);
-      return ETB;
+      break;
     case '/':
       ReadTextFrame(colours.delayedTextColour);
-      return ETB;
+      break;
     case 'P':
       HandleLinkMessage();
-      return ETB;
+      break;
     case '_':
       HandleMessage();
-      return ETB;
+      break;
     default:
-      return control;
+      SkipFrameBody();
   }
 }
 
@@ -208,10 +231,8 @@ void DrainInput() {
   } while (RxDataWaiting());
 }
 
-// Bytes outside a frame carry nothing and are dropped as fast as they come; the bytes of
-// a frame with a control byte of no meaning keep the pacing up to its ETB.
+// Bytes outside a frame carry nothing and are dropped as fast as they come.
 void ReadHostFrames() {
-  bool skipping = false;
   for (;;) {
     uint8_t rx;
     if (sohPending) {
@@ -220,16 +241,13 @@ void ReadHostFrames() {
     } else {
       if (!AwaitNextByte()) return;
       rx = ReadRxChar();
-      if (skipping && rx != SOH) Pause();
     }
     if (rx == SOH) {
-      rx = ReadFrame();
-      skipping = rx != ETB && rx != SOH && rx != 0;
-      if (!skipping && MainLoopsTurn()) return;
-    } else if (rx == ETB) {
-      skipping = false;
+      ReadFrame();
       if (MainLoopsTurn()) return;
-    } else if (!skipping && !RxDataWaiting()) {
+    } else if (rx == ETB) {
+      if (MainLoopsTurn()) return;
+    } else if (!RxDataWaiting()) {
       return;
     }
   }
@@ -238,6 +256,7 @@ void ReadHostFrames() {
 bool CollectFrameBody(int kind) {
   linkStatus.statusFrame.clear();
   linkStatus.linkMessage.clear();
+  pacedBodyBytes = 0;
   uint8_t rx;
   Body got;
   while ((got = NextBodyByte(rx, true)) != Body::kLost) {

@@ -365,4 +365,57 @@ TEST_F(ReceivePathTest, AKeyGetsItsTurnAtTheNextFrameEnd) {
   EXPECT_TRUE(RxDataWaiting()) << "the rest is read on the next pass";
 }
 
+// An answer or message body of up to 256 bytes, its ETB counted, is read as before; one
+// byte longer, the frame is given up and not acted on.
+TEST_F(ReceivePathTest, AnswersAndMessagesAreReadUpToTheLongestBody) {
+  const struct {
+    char control;
+    std::string head;
+    size_t bodyBytes;  // without the ETB
+    bool acted;
+  } cases[] = {
+      {'O', "OPPN2S", 255, true},
+      {'O', "OPPN2S", 256, false},
+      {'P', "*** CONNECTED to DL1ABC", 255, true},
+      {'P', "*** CONNECTED to DL1ABC", 256, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.control << " " << c.bodyBytes);
+    linkStatus = LinkStatus{};
+    linkStatus.linkState = 'S';
+    Receive(Frame(c.control, c.head + std::string(c.bodyBytes - c.head.size(), ' ')));
+    EXPECT_FALSE(RxDataWaiting());
+    if (c.control == 'O') {
+      EXPECT_EQ(linkStatus.linkState, c.acted ? 'L' : 'S');
+      if (c.acted) {
+        EXPECT_EQ(linkStatus.statusFrame.view(), "OPPN2S         ");
+      }
+    } else {
+      EXPECT_EQ(linkStatus.partnerCall.view(), c.acted ? "DL1ABC" : "");
+      EXPECT_EQ(linkStatus.connectSeen, c.acted);
+    }
+  }
+}
+
+// An answer that never ends costs the pauses of the longest body, then the reader gives
+// the waiting key its turn; the rest is dropped without pauses, and the frame after it
+// is read.
+TEST_F(ReceivePathTest, ANeverEndingAnswerGivesTheKeysTheirTurn) {
+  linkStatus.linkState = 'S';
+  const uint64_t start = platform::NowMs();
+  wire->DeliverNow("\x01O" + std::string(3000, 'a'));
+  TypeKeysAt(start + 50, "k");
+  platform::Delay(1);
+  ReadHostFrames();
+  EXPECT_TRUE(platform::KeyPressed());
+  EXPECT_EQ(platform::NowMs() - start, 1 + (2 + 256) * settings.charDelay);
+  EXPECT_TRUE(RxDataWaiting());
+  wire->DeliverNow(Frame('O', "OPPN2S"));
+  platform::Delay(1);
+  const uint64_t rest = platform::NowMs();
+  ReadHostFrames();
+  EXPECT_EQ(linkStatus.linkState, 'L');
+  EXPECT_EQ(platform::NowMs() - rest, 9 * settings.charDelay) << "only the last frame paced";
+}
+
 }  // namespace
