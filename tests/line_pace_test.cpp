@@ -49,9 +49,30 @@ TEST(LinePaceTest, ALateCallerFindsWhatTheLineBroughtMeanwhileAndNoMore) {
   LinePace pace;
   pace.Arrived(0, 1, 0, 0);
   EXPECT_EQ(pace.TakeDue(100, 0), 1u);
-  EXPECT_EQ(pace.TakeDue(99, 50000), 48u) << "50 ms at 9600 baud";
-  EXPECT_EQ(pace.TakeDue(51, 50000), 0u);
-  EXPECT_EQ(pace.TakeDue(51, 10000000), 51u) << "never more than is waiting";
+  EXPECT_EQ(pace.TakeDue(99, 14000), 13u) << "14 ms at 9600 baud";
+  EXPECT_EQ(pace.TakeDue(86, 14000), 0u);
+  EXPECT_EQ(pace.TakeDue(5, 10000000), 5u) << "never more than is waiting";
+}
+
+// A machine that did not run for 15 s (stopped, or held by a blocking write) finds 4000
+// characters waiting: it is given a late hand-over's worth, then the rest at the line's
+// rate, as from a line that flow control held meanwhile.
+TEST(LinePaceTest, AfterAStallTheRestComesAtTheLinesRate) {
+  LinePace pace;  // 9600 8N1: 1041 us
+  pace.Arrived(0, 1, 0, 0);
+  EXPECT_EQ(pace.TakeDue(4000, 0), 1u);
+  const uint64_t stallEndUs = 15000000;
+  EXPECT_EQ(pace.TakeDue(3999, stallEndUs), platform::kLateHandOverCharacters);
+  size_t waiting = 3999 - platform::kLateHandOverCharacters;
+  size_t taken = 0;
+  for (uint64_t now = stallEndUs; now <= stallEndUs + 1000000; now += 250) {
+    const size_t due = pace.TakeDue(waiting, now);
+    ASSERT_LE(due, platform::kLateHandOverCharacters);
+    waiting -= due;
+    taken += due;
+    ASSERT_LE(taken, (now - stallEndUs) / 1041) << "faster than the line at " << now;
+  }
+  EXPECT_EQ(taken, 1000000u / 1041);
 }
 
 TEST(LinePaceTest, AnIdleLineBringsItsNextCharacterAtOnce) {

@@ -208,26 +208,27 @@ TEST_F(TtyWireTest, BytesBothWays) {
 // next makes it a stream. A stream is looked at a step after each look that found bytes,
 // not watched, where each of its bytes would wake the machine; what reached the device
 // meanwhile follows the held bytes on the line, so a hand-over that comes late (after a
-// short Delay) finds all the line could have brought by then, and the stream falls no
-// further behind the host. A look that finds nothing watches the device again.
+// short Delay) finds all the line could have brought by then, up to a late hand-over's
+// worth, and the stream falls no further behind the host. A look that finds nothing
+// watches the device again.
 TEST_F(TtyWireTest, AStreamIsLookedAtEveryStepAndCaughtUpWhenLate) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
-  pty.Bring("0123456789");
+  pty.Bring("01234");
   Gather(wire);
   EXPECT_GE(wire.PollFd(), 0) << "one read after a quiet line: still watched";
   EXPECT_EQ(wire.DueMs(), 4u) << "the pace's step: when the next three are in";
-  pty.Bring("abcdefghij");
+  pty.Bring("abcde");
   Gather(wire);
   EXPECT_EQ(wire.PollFd(), -1) << "a stream is looked at, not watched";
-  pty.Bring("ABCDEFGH");
-  platform::UseVirtualClock(30);  // 28 characters' time at 9600 baud
+  pty.Bring("ABCD");
+  platform::UseVirtualClock(14);  // 14 characters' time at 9600 baud
   wire.Service(0);
   std::string got;
   for (uint8_t b; wire.Receive(b);) got += char(b);
-  EXPECT_EQ(got, "0123456789abcdefghijABCDEFGH");
+  EXPECT_EQ(got, "01234abcdeABCD");
   EXPECT_EQ(wire.PollFd(), -1);
-  EXPECT_EQ(wire.DueMs(), 30u + platform::kHandOverStepUs / 1000) << "the next look";
+  EXPECT_EQ(wire.DueMs(), 14u + platform::kHandOverStepUs / 1000) << "the next look";
   platform::UseVirtualClock(*wire.DueMs());
   wire.Service(0);
   EXPECT_GE(wire.PollFd(), 0) << "nothing came: the line is quiet and watched";
@@ -240,17 +241,46 @@ TEST_F(TtyWireTest, AStreamIsLookedAtEveryStepAndCaughtUpWhenLate) {
 TEST_F(TtyWireTest, AStreamIsLookedAtItsStepDuringAShortDelay) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
-  pty.Bring("0123456789");
+  pty.Bring("01234");
   Gather(wire);
-  pty.Bring("abcdefghij");
+  pty.Bring("abcde");
   Gather(wire);
-  pty.Bring("ABCDEFGH");
-  platform::UseVirtualClock(30);
+  pty.Bring("ABCD");
+  platform::UseVirtualClock(14);
   wire.Service(0);
   for (uint8_t b; wire.Receive(b);) {
   }
   ASSERT_EQ(wire.PollFd(), -1) << "a stream is looked at, not watched";
   EXPECT_EQ(wire.CatchUpDueMs(), wire.DueMs()) << "the look ends the Delay's wait";
+}
+
+// A machine that did not run for 15 s (stopped, or held by a blocking write) finds a
+// stream's bytes waiting in the device: it is handed a late hand-over's worth, then the
+// rest at the line's rate, so the driver's XOFF as its ring fills comes in time.
+TEST_F(TtyWireTest, AfterAStallAStreamComesAtTheLinesRate) {
+  TtyWire wire("COM2", pty.path, lockDir);
+  ASSERT_TRUE(wire.Open()) << wire.Notice();
+  pty.Bring("01234");
+  Gather(wire);
+  pty.Bring("abcde");
+  Gather(wire);
+  pty.Bring(std::string(2000, 'x'));
+  const auto received = [&] {
+    size_t count = 0;
+    for (uint8_t b; wire.Receive(b);) ++count;
+    return count;
+  };
+  platform::UseVirtualClock(15000);
+  wire.Service(0);
+  EXPECT_EQ(received(), 1 + platform::kLateHandOverCharacters);
+  size_t taken = 0;
+  for (std::optional<uint64_t> due; (due = wire.DueMs()) && *due <= 15000 + 1000;) {
+    platform::UseVirtualClock(*due);
+    wire.Service(0);
+    taken += received();
+    ASSERT_LE(taken, (*due - 15000) * 1000 / 1041) << "faster than the line at " << *due;
+  }
+  EXPECT_GE(taken, 1000000u / 1041 - 4) << "a second's worth at 9600 baud, to the last step";
 }
 
 // While the device is watched nothing can come unseen, so a short Delay lets an answer

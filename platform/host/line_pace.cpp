@@ -1,6 +1,10 @@
 // Due times advance by one character time per character taken, from the moment the
-// first of a run arrived: a program that comes round late finds all the characters the
-// line brought meanwhile, as the PC's interrupt would have, and never more.
+// first of a run arrived: a program that comes round late finds the characters the line
+// brought meanwhile, as the PC's interrupt would have, and never more. Time the machine
+// did not run (stopped, or held by a blocking write) is no line time: a pace further
+// behind than a late hand-over may be hands over that many and goes on at the line's
+// rate from then, as a line held by flow control would, so that the driver's ring fills
+// no faster than the line and its XOFF comes in time.
 #include "platform/host/line_pace.h"
 
 #include <algorithm>
@@ -29,6 +33,10 @@ size_t LinePace::TakeDue(size_t waiting, uint64_t nowUs) {
   if (waiting == 0 || nowUs < nextDueUs_) return 0;
   const size_t due =
       std::min<uint64_t>(waiting, (nowUs - nextDueUs_) / std::max<uint64_t>(characterUs_, 1) + 1);
+  if (due > kLateHandOverCharacters) {
+    nextDueUs_ = nowUs + characterUs_;
+    return kLateHandOverCharacters;
+  }
   nextDueUs_ += due * characterUs_;
   return due;
 }
