@@ -90,6 +90,13 @@ void Gather(platform::EventSource& source) {
 
 class TtyWireTest : public ::testing::Test {
  protected:
+  // Two reads of five characters: a stream, looked at at its step.
+  void StartStream(TtyWire& wire) {
+    pty.Bring("01234");
+    Gather(wire);
+    pty.Bring("abcde");
+    Gather(wire);
+  }
   void SetUp() override {
     ASSERT_FALSE(pty.path.empty());
     char folder[] = "/tmp/telvara-lock-XXXXXX";
@@ -241,10 +248,7 @@ TEST_F(TtyWireTest, AStreamIsLookedAtEveryStepAndCaughtUpWhenLate) {
 TEST_F(TtyWireTest, AStreamIsLookedAtItsStepDuringAShortDelay) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
-  pty.Bring("01234");
-  Gather(wire);
-  pty.Bring("abcde");
-  Gather(wire);
+  StartStream(wire);
   pty.Bring("ABCD");
   platform::UseVirtualClock(14);
   wire.Service(0);
@@ -260,10 +264,7 @@ TEST_F(TtyWireTest, AStreamIsLookedAtItsStepDuringAShortDelay) {
 TEST_F(TtyWireTest, AfterAStallAStreamComesAtTheLinesRate) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
-  pty.Bring("01234");
-  Gather(wire);
-  pty.Bring("abcde");
-  Gather(wire);
+  StartStream(wire);
   pty.Bring(std::string(2000, 'x'));
   const auto received = [&] {
     size_t count = 0;
