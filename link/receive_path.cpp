@@ -212,11 +212,17 @@ bool RxDataWaiting() {
 
 // One wait until the next byte rather than steps of a millisecond: at the line rate a
 // frame's bytes come about a millisecond apart, and each step would be a wakeup.
+// The host's clock runs on while the machine does not (a terminal write that blocks, a
+// stopped process), so a wait that outlasted the limit takes one more look at the line
+// before it gives the frame up: what the line brought meanwhile continues it.
 bool AwaitRxChar() {
   const uint64_t giveUpUs = platform::NowUs() + uint64_t(FrameTimeLimitMs()) * 1000;
   while (!RxDataWaiting()) {
     const uint64_t now = platform::NowUs();
-    if (now >= giveUpUs) return false;
+    if (now >= giveUpUs) {
+      platform::Halt(0);
+      return RxDataWaiting();
+    }
     platform::Halt(unsigned((giveUpUs - now + 999) / 1000));
   }
   return true;

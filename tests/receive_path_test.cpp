@@ -225,6 +225,33 @@ TEST_F(ReceivePathTest, FrameGapCountsFromTheLastByte) {
   EXPECT_EQ(platform::NowMs(), start + 1 + 199 + 200);
 }
 
+// The machine can stand still while the host's clock runs on (a terminal write that
+// blocks, a stopped process): that is no gap of the controller's, and what the line
+// brought meanwhile continues the frame.
+TEST_F(ReceivePathTest, AMachineThatStoodStillLosesNoFrame) {
+  struct Stall : platform::EventSource {
+    uint64_t atMs = 0;
+    bool over = false;
+    std::optional<uint64_t> DueMs() const override {
+      return over ? std::nullopt : std::optional<uint64_t>(atMs);
+    }
+    void Service(short) override {
+      over = true;
+      platform::UseVirtualClock(atMs + 15000);
+    }
+  } stall;
+  const uint64_t start = platform::NowMs();
+  stall.atMs = start + 50;
+  platform::AddEventSource(&stall);
+  wire->DeliverNow(
+      "\x01"
+      "0ab");
+  wire->Deliver("c\x17", start + 100);
+  ReadHostFrames();
+  platform::RemoveEventSource(&stall);
+  EXPECT_EQ(RowText(17, 2, 5), "abc ");
+}
+
 TEST_F(ReceivePathTest, NewFrameHeadEndsAFrameCutShort) {
   Receive(std::string("\x01"
                       "0ab") +
