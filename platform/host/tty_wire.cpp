@@ -284,11 +284,10 @@ std::optional<uint64_t> TtyWire::DueMs() const {
 
 // A run read while nothing was held has at most a late hand-over's worth due at once,
 // so only a run the pace holds can fall due in a bigger heap while a short Delay lets it
-// wait; while the device is
-// watched nothing comes unseen, so a run of at most a FIFO's worth waits for its end.
-// A stream that is not watched is looked at at its step in a short Delay too: bytes
-// read late would start their run late, and the stream would trail the line from then
-// on by the Delay's length.
+// wait; while the device is watched nothing comes unseen, so a run of at most a FIFO's
+// worth waits for its end. A stream that is not watched is looked at at its step in a
+// short Delay too: bytes read late would start their run late, and the stream would
+// trail the line from then on by the Delay's length.
 std::optional<uint64_t> TtyWire::CatchUpDueMs() const {
   if (PollFd() >= 0 && Unreleased() <= kLateHandOverCharacters) return std::nullopt;
   if (std::optional<uint64_t> latestUs = pace_.LatestDueUs(Unreleased())) return *latestUs / 1000;
