@@ -7,7 +7,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/host/com_devices.h"
+#include "platform/pc/com_slots.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/ports.h"
 
