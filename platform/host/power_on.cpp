@@ -5,6 +5,7 @@
 
 #include "platform/dos/printer.h"
 #include "platform/host/com_devices.h"
+#include "platform/host/speaker_choice.h"
 #include "platform/host/terminal.h"
 #include "platform/pc/com_slots.h"
 #include "platform/pc/speaker.h"
