@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/host/cleanups.h"
 #include "platform/pc/machine.h"
 
 namespace {

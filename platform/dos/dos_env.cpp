@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/dos/dos_path.h"
-#include "platform/dos/exit.h"
+#include "platform/host/cleanups.h"
 #include "platform/host/sys_call.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"

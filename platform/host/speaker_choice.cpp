@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dos/exit.h"
 #include "platform/host/alsa_tone.h"
+#include "platform/host/cleanups.h"
 #include "platform/host/wav_recorder.h"
 #include "platform/pc/machine_setup.h"
 #include "platform/pc/speaker.h"
