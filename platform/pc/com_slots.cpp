@@ -29,18 +29,18 @@ struct ComSlot {
   std::string lastFailure;             // so that a reason repeated every second shows once
 };
 
-std::array<ComSlot, kComSlots + 1> slots{ComSlot(0), ComSlot(kComSlotIrq[1]),
-                                         ComSlot(kComSlotIrq[2]), ComSlot(kComSlotIrq[3]),
-                                         ComSlot(kComSlotIrq[4])};
+std::array<ComSlot, com_ports::kCount + 1> slots{
+    ComSlot(0), ComSlot(com_ports::kIrq[1]), ComSlot(com_ports::kIrq[2]),
+    ComSlot(com_ports::kIrq[3]), ComSlot(com_ports::kIrq[4])};
 
 bool ValidSlot(int slot) {
-  return slot >= 1 && slot <= kComSlots;
+  return slot >= 1 && slot <= com_ports::kCount;
 }
 
 // COM1 and COM3 share IRQ 4, COM2 and COM4 IRQ 3: the line is high while either drives it.
 void ComLineChanged(int irq) {
   bool level = false;
-  for (int slot = 1; slot <= kComSlots; ++slot) {
+  for (int slot = 1; slot <= com_ports::kCount; ++slot) {
     if (slots[slot].uart.Irq() == irq && slots[slot].uart.InterruptOutput()) level = true;
   }
   SetIrqLine(irq, level);
@@ -99,7 +99,7 @@ Wire* AttachedWire(int comSlot) {
 }
 
 void DetachAllWires() {
-  for (int slot = 1; slot <= kComSlots; ++slot) {
+  for (int slot = 1; slot <= com_ports::kCount; ++slot) {
     ComSlot& s = slots[slot];
     DetachWire(s);
     s.uart.Reset();
@@ -117,8 +117,8 @@ std::string TakeWireNotice(int comSlot) {
 }
 
 std::string SerialDeviceState(uint16_t base) {
-  for (int slot = 1; slot <= kComSlots; ++slot) {
-    if (kComSlotBase[slot] != base) continue;
+  for (int slot = 1; slot <= com_ports::kCount; ++slot) {
+    if (com_ports::kBase[slot] != base) continue;
     EnsureWire(slot);
     const ComSlot& s = slots[slot];
     const std::string name = "COM" + std::to_string(slot) + ":";
@@ -132,8 +132,8 @@ std::string SerialDeviceState(uint16_t base) {
 }
 
 Uart8250* UartAtPort(uint16_t port) {
-  for (int slot = 1; slot <= kComSlots; ++slot) {
-    const uint16_t base = kComSlotBase[slot];
+  for (int slot = 1; slot <= com_ports::kCount; ++slot) {
+    const uint16_t base = com_ports::kBase[slot];
     if (port < base || port >= base + uart::kRegisterCount) continue;
     EnsureWire(slot);
     return &slots[slot].uart;
@@ -142,7 +142,7 @@ Uart8250* UartAtPort(uint16_t port) {
 }
 
 void PullSerialInput() {
-  for (int slot = 1; slot <= kComSlots; ++slot) {
+  for (int slot = 1; slot <= com_ports::kCount; ++slot) {
     if (slots[slot].wire) slots[slot].uart.PullFromWire();
   }
 }

@@ -2,18 +2,13 @@
 // with its wire (wire.h). Ports and interrupt delivery reach the UARTs through here.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
+#include "base/com_ports.h"
 #include "platform/pc/uart8250.h"
 
 namespace platform {
-
-inline constexpr int kComSlots = 4;
-// Indexed 1..4 by COM slot; element 0 is unused.
-inline constexpr std::array<uint16_t, kComSlots + 1> kComSlotBase{0, 0x3F8, 0x2F8, 0x3E8, 0x2E8};
-inline constexpr std::array<int, kComSlots + 1> kComSlotIrq{0, 4, 3, 4, 3};
 
 // Makes the wire a slot gets on first use: the host's device for that COM port. It is
 // handed over at power-on; until then a slot has only the wires attached to it.
