@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 
 #include "platform/pc/machine.h"
 
@@ -21,8 +22,11 @@ struct SignalName {
 };
 constexpr SignalName kTerminatingSignals[] = {
     {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}, {SIGINT, "SIGINT"}};
+constexpr int kTerminalKeySignals[] = {SIGINT, SIGQUIT};
 constexpr SignalName kFatalSignals[] = {
     {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGFPE, "SIGFPE"}, {SIGABRT, "SIGABRT"}};
+// The actions in force before a child took the terminal's keys.
+struct sigaction beforeChild[std::size(kTerminalKeySignals)];
 
 const char* NameOf(int sig) {
   for (const SignalName& s : kTerminatingSignals) {
@@ -55,6 +59,12 @@ void OnTerminatingSignal(int sig) {
     [[maybe_unused]] const ssize_t n = write(signalWake.fds[1], "", 1);
     errno = saved;
   }
+}
+
+// The kernel sends the terminal's signals itself (SI_KERNEL); kill(2) and sigqueue(3)
+// give the sender's code.
+void OnSignalWhileChildRuns(int sig, siginfo_t* info, void*) {
+  if (info->si_code != SI_KERNEL) OnTerminatingSignal(sig);
 }
 
 void OnFatalSignal(int sig) {
@@ -97,6 +107,22 @@ void InstallSignalHandlers(const SignalEnds& signalEnds) {
   // so does a file that reaches the size limit (ulimit -f), whose command reports it.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+}
+
+void LeaveTerminalKeysToChild() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_sigaction = OnSignalWhileChildRuns;
+  action.sa_flags = SA_SIGINFO;  // no SA_RESTART, as for the other terminating signals
+  for (size_t i = 0; i < std::size(kTerminalKeySignals); ++i) {
+    sigaction(kTerminalKeySignals[i], &action, &beforeChild[i]);
+  }
+}
+
+void TakeTerminalKeysBack() {
+  for (size_t i = 0; i < std::size(kTerminalKeySignals); ++i) {
+    sigaction(kTerminalKeySignals[i], &beforeChild[i], nullptr);
+  }
 }
 
 void CheckSignals() {

@@ -19,4 +19,10 @@ void InstallSignalHandlers(const SignalEnds& ends);
 // Ends the program for a terminating signal that arrived.
 void CheckSignals();
 
+// While a child program shares the terminal, SIGINT and SIGQUIT that the terminal's
+// keys raise (Ctrl-C, Ctrl-\) are the child's and leave the program alone; sent by a
+// process (kill), they still end it as SIGTERM does. Around the child's run.
+void LeaveTerminalKeysToChild();
+void TakeTerminalKeysBack();
+
 }  // namespace platform
