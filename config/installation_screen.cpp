@@ -9,6 +9,7 @@
 #include <cctype>
 #include <string>
 
+#include "base/ascii.h"
 #include "config/colour_editor.h"
 #include "config/config_file.h"
 #include "config/input_fields.h"
@@ -17,7 +18,6 @@
 #include "core/keys.h"
 #include "core/program_end.h"
 #include "link/alerts.h"
-#include "link/host_output.h"
 #include "link/line_watch.h"
 #include "link/link_state.h"
 #include "platform/pc/console.h"

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "base/ascii.h"
 #include "config/config_file.h"
 #include "config/installation_screen.h"
 #include "config/settings.h"
@@ -16,7 +17,6 @@
 #include "files/call_list.h"
 #include "files/capture_file.h"
 #include "link/controller_startup.h"
-#include "link/host_output.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
 #include "platform/pc/console.h"

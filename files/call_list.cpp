@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "config/input_fields.h"
 #include "config/settings.h"
 #include "link/host_output.h"

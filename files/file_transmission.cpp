@@ -9,6 +9,7 @@
 // them, goes out with the CR that a DOS text's line end gives.
 #include "files/file_transmission.h"
 
+#include "base/ascii.h"
 #include "core/keys.h"
 #include "files/capture_file.h"
 #include "files/file_name_box.h"

@@ -3,8 +3,8 @@
 // gives the screen back exactly as it found it.
 #pragma once
 
+#include "base/text.h"
 #include "core/keys.h"
-#include "core/text.h"
 #include "platform/dos/dos_files.h"
 
 struct ViewerState {

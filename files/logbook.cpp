@@ -11,11 +11,11 @@
 
 #include <string>
 
+#include "base/ascii.h"
 #include "config/settings.h"
 #include "files/adif.h"
 #include "files/file_viewer.h"
 #include "link/alerts.h"
-#include "link/host_output.h"
 #include "link/link_state.h"
 #include "platform/pc/console.h"
 #include "screen/date_time.h"

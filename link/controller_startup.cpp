@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "base/ascii.h"
 #include "config/installation_screen.h"
 #include "config/settings.h"
 #include "core/program_end.h"

@@ -2,7 +2,7 @@
 // into host mode and out of it (the dumb terminal and the maildrop check).
 #pragma once
 
-#include "core/text.h"
+#include "base/text.h"
 
 // One wake-up: "*" and "restart", then the sign-on read and checked, which sets
 // tncReady. A controller left in host mode is taken out of it: with recover first, else

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/text.h"
+#include "base/text.h"
 
 // 'S' standby, 'L' listen, 'U' unproto or FEC, 'C' calling, 'K' connected; 0 before
 // the first status.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/ascii.h"
 #include "config/settings.h"
 #include "core/keys.h"
 #include "files/call_list.h"

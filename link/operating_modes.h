@@ -3,7 +3,7 @@
 // early poll after F7 excepted).
 #pragma once
 
-#include "core/text.h"
+#include "base/text.h"
 
 struct OperatingState {
   bool wordOut = false;

@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/ascii.h"
 #include "config/settings.h"
 #include "files/capture_file.h"
 #include "link/alerts.h"
-#include "link/host_output.h"
 #include "link/line_watch.h"
 #include "link/link_state.h"
 #include "link/status_decoder.h"

@@ -4,6 +4,7 @@
 // pane, where the operator types.
 #include "screen/panes.h"
 
+#include "base/ascii.h"
 #include "config/settings.h"
 #include "core/keys.h"
 #include "link/host_output.h"

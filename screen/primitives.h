@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/text.h"
+#include "base/text.h"
 
 inline constexpr int kSaveSlots = 5;
 // The console's tab stops: every eighth column.

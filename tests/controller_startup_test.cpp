@@ -4,18 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include "base/scan_codes.h"
 #include "config/config_file.h"
+#include "config/installation_screen.h"
 #include "config/settings.h"
 #include "config_lines.h"
 #include "core/keys.h"
 #include "core/main_loop.h"
 #include "core/startup.h"
 #include "fake_machine.h"
-#include "message_watch.h"
-#include "config/installation_screen.h"
 #include "link/host_output.h"
 #include "link/line_watch.h"
 #include "link/link_state.h"
+#include "message_watch.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/timer.h"
 #include "screen/panes.h"
@@ -228,7 +229,7 @@ class HostModeSwitchTest : public TerminalTest {
 };
 
 TEST_F(HostModeSwitchTest, F10LeavesHostModeForTheDumbTerminalAndComesBack) {
-  TypeExtendedKey(68);
+  TypeExtendedKey(key::kF10);
   RunPass();
   EXPECT_TRUE(hostModeState.dumbTerminal);
   EXPECT_EQ(wire->SentText(), std::string(CommandFrame("HON")) + "DAY 2603050704\r\r");
@@ -236,7 +237,7 @@ TEST_F(HostModeSwitchTest, F10LeavesHostModeForTheDumbTerminalAndComesBack) {
   EXPECT_NE(RowText(25).find("Dumb   Terminal   Back with F10"), std::string::npos);
 
   wire->sent.clear();
-  TypeExtendedKey(68);
+  TypeExtendedKey(key::kF10);
   RunPass();
   EXPECT_FALSE(hostModeState.dumbTerminal);
   EXPECT_EQ(wire->SentText(), "B\rhost on\r" + std::string(CommandFrame("Pt")) +
@@ -245,7 +246,7 @@ TEST_F(HostModeSwitchTest, F10LeavesHostModeForTheDumbTerminalAndComesBack) {
 }
 
 TEST_F(HostModeSwitchTest, F9OpensTheMaildropCheck) {
-  TypeExtendedKey(67);
+  TypeExtendedKey(key::kF9);
   RunPass();
   EXPECT_TRUE(hostModeState.maildropCheck);
   EXPECT_EQ(wire->SentText(), std::string(CommandFrame("HON")) + "DAY 2603050704\rMDC\r");
@@ -255,16 +256,16 @@ TEST_F(HostModeSwitchTest, F9OpensTheMaildropCheck) {
 TEST_F(HostModeSwitchTest, NothingSwitchesOutsideStandbyButTheLatchFlips) {
   for (LinkState state : {'K', 'L', 'C', 'U'}) {
     linkStatus.linkState = state;
-    TypeExtendedKey(68);
+    TypeExtendedKey(key::kF10);
     RunPass();
     EXPECT_FALSE(hostModeState.dumbTerminal) << state;
   }
   EXPECT_TRUE(wire->sent.empty());
   EXPECT_FALSE(keys.f10Latch);  // four presses
-  TypeExtendedKey(68);
+  TypeExtendedKey(key::kF10);
   RunPass();
   linkStatus.linkState = 'S';
-  TypeExtendedKey(67);  // F9 is refused while the latch is set
+  TypeExtendedKey(key::kF9);  // F9 is refused while the latch is set
   RunPass();
   EXPECT_FALSE(hostModeState.maildropCheck);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/scan_codes.h"
 #include "config/settings.h"
 #include "core/keys.h"
 #include "fake_machine.h"
@@ -152,7 +153,7 @@ TEST_F(MainLoopTest, AFrameOfTypedKeysHoldsAtMost79) {
 TEST_F(MainLoopTest, AnExtendedKeyEndsTheFrameAndActs) {
   linkStatus.linkState = 'K';
   TypeKeys("ab");
-  TypeExtendedKey(20);
+  TypeExtendedKey(key::kAltT);
   TypeKeys("cd");
   Passes(1);
   EXPECT_EQ(wire->SentText(), std::string("\x01 ab\x17\x01OTC\x17"));
@@ -185,7 +186,7 @@ TEST_F(MainLoopTest, SpaceFromColumn67BreaksTheLineThroughThePendingKeys) {
 TEST_F(MainLoopTest, AltRClearsTheReceivePane) {
   platform::console.textAttr = colours.receiveColour;
   PaneWriteChar('Z');
-  TypeExtendedKey(19);
+  TypeExtendedKey(key::kAltR);
   Passes(1);
   EXPECT_EQ(RowText(17, 2, 3), "  ");
   EXPECT_EQ(panes.receiveCursor.column, 2);
@@ -196,7 +197,7 @@ TEST_F(MainLoopTest, AltTClearsTheTransmitPaneAndSendsTc) {
   TypeKeys("ab");
   Passes(2);
   wire->sent.clear();
-  TypeExtendedKey(20);
+  TypeExtendedKey(key::kAltT);
   Passes(1);
   EXPECT_EQ(RowText(19, 2, 3), "  ");
   EXPECT_EQ(wire->SentText(), std::string("\x01OTC\x17"));
@@ -238,7 +239,7 @@ TEST_F(MainLoopTest, AltF1ReadsWaitingFramesThenTogglesTheKeyBar) {
       "\x01"
       "0hello\x17");
   platform::Delay(20);
-  TypeExtendedKey(104);
+  TypeExtendedKey(key::kAltF1);
   RunPass();
   EXPECT_TRUE(statusState.keyBarShown);
   EXPECT_EQ(RowText(18, 2, 3), "F2");
@@ -274,7 +275,7 @@ TEST_F(MainLoopTest, DeclinedExitKeepsTheLinkAndTheControllerAsTheyWere) {
     hostModeState.dumbTerminal = c.dumbTerminal;
     hostModeState.maildropCheck = c.maildropCheck;
     wire->sent.clear();
-    TypeExtendedKey(45);
+    TypeExtendedKey(key::kAltX);
     TypeKeys("n");
     RunOuterLoop();
     EXPECT_EQ(wire->SentText(), c.sent);
@@ -285,8 +286,8 @@ TEST_F(MainLoopTest, DeclinedExitKeepsTheLinkAndTheControllerAsTheyWere) {
 // ALT-X as the answer to the confirmation: the next pass still ends on ALT-X, so the
 // confirmation comes back at once and the key typed later answers it.
 TEST_F(MainLoopTest, AltXAnsweringTheConfirmationBringsItBack) {
-  TypeExtendedKey(45);
-  TypeExtendedKey(45);
+  TypeExtendedKey(key::kAltX);
+  TypeExtendedKey(key::kAltX);
   TypeKeysAt(platform::NowMs() + 5000, "n");
   RunOuterLoop();
   EXPECT_EQ(keys.keyScan, 45);
