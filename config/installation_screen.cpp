@@ -381,7 +381,7 @@ void InstallationScreen() {
 // The port was closed while the screen waited: the device may have gone and come back
 // with a controller that restarted, or another port has been chosen.
 void ConfigureKey() {
-  if (linkStatus.linkState != 'S') return;
+  if (linkStatus.linkState != LinkState::kStandby) return;
   InstallationScreen();
   WakeSilentController();
   DrawStatusLine();

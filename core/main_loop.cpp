@@ -175,7 +175,8 @@ void HandleTypedChar() {
     platform::console.textAttr = colours.transmitColour;
   }
   const LinkState state = linkStatus.linkState;
-  if (keys.keyChar != 0 && !hostModeState.dumbTerminal && (state == 'U' || state == 'K')) {
+  if (keys.keyChar != 0 && !hostModeState.dumbTerminal &&
+      (state == LinkState::kUnproto || state == LinkState::kConnected)) {
     SendTypedKeys();
   } else {
     if (keys.keyChar != 0) SendChar(keys.keyChar);
@@ -209,7 +210,7 @@ void RunOuterLoopStart() {
   PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);
   keys.pollCounter = 200;
   const LinkState state = linkStatus.linkState;
-  if (!hostModeState.dumbTerminal && (state == 'S' || state == 0)) {
+  if (!hostModeState.dumbTerminal && (state == LinkState::kStandby || state == LinkState::kNone)) {
     QueryMaildrop();
     PactorStandby();
     StatusPoll();

@@ -66,7 +66,7 @@ void DosShell() {
 }
 
 void RunEditor() {
-  if (linkStatus.linkState != 'S' || NoEditor()) return;
+  if (linkStatus.linkState != LinkState::kStandby || NoEditor()) return;
   const uint8_t column = CursorColumn(), row = CursorRow();
   platform::TextMode(program.startupVideoMode);
   platform::ClrScr();

@@ -50,7 +50,8 @@ bool LinkDown() {
   if (!ComPresent(comPort.portNo)) return true;
   if (!linkStatus.sending && !hostModeState.dumbTerminal) return true;
   const LinkState state = linkStatus.linkState;
-  return !hostModeState.maildropCheck && state != 'U' && state != 'K';
+  return !hostModeState.maildropCheck && state != LinkState::kUnproto &&
+         state != LinkState::kConnected;
 }
 
 // The next byte to send, a queued line break before the file's; false when none is
@@ -140,11 +141,12 @@ std::string_view CqFileName(ModeFamily family) {
 
 void TransmitFileCommand() {
   const LinkState state = linkStatus.linkState;
-  if (state == 'C') {
+  if (state == LinkState::kCalling) {
     ShowMessage("NOT while calling a station !", 'y');
     return;
   }
-  if (state != 'U' && state != 'K' && !hostModeState.maildropCheck) {
+  if (state != LinkState::kUnproto && state != LinkState::kConnected &&
+      !hostModeState.maildropCheck) {
     ShowMessage("Only when Connected or Unproto !", 'y');
     DrawStatusLine();
     return;
@@ -159,11 +161,11 @@ void TransmitFileCommand() {
 
 void CqCommand() {
   const LinkState state = linkStatus.linkState;
-  if (state == 'K' || state == 'C') {
+  if (state == LinkState::kConnected || state == LinkState::kCalling) {
     ShowMessage("NOT while calling or while connected !", 'y');
     return;
   }
-  if (state != 'U') {
+  if (state != LinkState::kUnproto) {
     ShowMessage("Switch to TRANSMIT  first !", 'y');
     return;
   }

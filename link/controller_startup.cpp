@@ -157,7 +157,7 @@ void ReturnToHostMode() {
 }  // namespace
 
 void ToggleDumbTerminal() {
-  if (linkStatus.linkState != 'S') return;
+  if (linkStatus.linkState != LinkState::kStandby) return;
   hostModeState.dumbTerminal = !hostModeState.dumbTerminal;
   if (hostModeState.dumbTerminal) {
     LeaveHostMode();

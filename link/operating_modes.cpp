@@ -37,7 +37,7 @@ void Disconnect() {
 // changes, WORDOUT as the family wants it, and the own-call item.
 void Standby(std::string_view mnemonic, ModeFamily family, std::string_view alert,
              bool wordOutAfter, std::string_view ownCall) {
-  if (linkStatus.linkState == 'K') {
+  if (linkStatus.linkState == LinkState::kConnected) {
     Disconnect();
   } else {
     SendString(CommandFrame(mnemonic));
@@ -99,10 +99,10 @@ void ToggleWordOut() {
 
 void ConnectPrompt() {
   const LinkState state = linkStatus.linkState;
-  if (state == 'C') return;
+  if (state == LinkState::kCalling) return;
   linkStatus.sending = false;
   const uint8_t column = CursorColumn(), row = CursorRow();
-  if (state == 'K' || state == 'U') {
+  if (state == LinkState::kConnected || state == LinkState::kUnproto) {
     ShowMessage("NOT while CONNECT , FEC or Unproto !", 'y');
     return;
   }
@@ -127,8 +127,10 @@ void ConnectPrompt() {
 
 void ToggleListen() {
   const LinkState state = linkStatus.linkState;
-  if (state == 'K' || state == 'U' || state == 'C') return;
-  const bool listening = state == 'L';
+  if (state == LinkState::kConnected || state == LinkState::kUnproto ||
+      state == LinkState::kCalling)
+    return;
+  const bool listening = state == LinkState::kListen;
   if (linkStatus.modeFamily == 'P') SendString(CommandFrame(listening ? "Pt" : "PN"));
   if (linkStatus.modeFamily == 'A') SendString(CommandFrame(listening ? "AM" : "AL"));
   if (!listening) Alert("PSPP");
@@ -136,13 +138,14 @@ void ToggleListen() {
 
 void UnprotoFec() {
   const LinkState state = linkStatus.linkState;
-  if (state == 'C' || state == 'K' || state == 'L') {
+  if (state == LinkState::kCalling || state == LinkState::kConnected ||
+      state == LinkState::kListen) {
     ShowMessage("Switch to  STB  first !", 'y');
     return;
   }
-  if (state != 'U') Alert("PPS");
+  if (state != LinkState::kUnproto) Alert("PPS");
   if (linkStatus.modeFamily == 'P') {
-    if (state == 'U') {
+    if (state == LinkState::kUnproto) {
       SendString(DataFrame(kDisconnect));
       PactorStandby();
       return;
@@ -150,12 +153,12 @@ void UnprotoFec() {
     SendString(CommandFrame("PD"));
   }
   if (linkStatus.modeFamily == 'A') {
-    if (state == 'U') {
+    if (state == LinkState::kUnproto) {
       SendString(DataFrame(kDisconnect));
       AmtorStandby();
     } else {
       SendString(CommandFrame("FE"));
-      linkStatus.linkState = 'U';
+      linkStatus.linkState = LinkState::kUnproto;
     }
   }
   operating.wordOut = false;
@@ -179,7 +182,8 @@ void SendTcAndSkipReply() {
 
 void SendCallIdent() {
   const LinkState state = linkStatus.linkState;
-  if (state == 'C' || state == 'S' || state == 'L') return;
+  if (state == LinkState::kCalling || state == LinkState::kStandby || state == LinkState::kListen)
+    return;
   const Text text = '\r' + linkStatus.partnerCall + " de " + settings.myCall +
                     (linkStatus.modeFamily == 'A' ? " =} " : " => ") + '\r';
   SendString(DataFrame(text));
@@ -198,13 +202,13 @@ void ChangeDirection() {
 }
 
 void ToggleMaildropCheck() {
-  if (linkStatus.linkState != 'S') return;
+  if (linkStatus.linkState != LinkState::kStandby) return;
   hostModeState.maildropCheck = !hostModeState.maildropCheck;
   ToggleDumbTerminal();
 }
 
 void ToggleMaildrop() {
-  if (linkStatus.linkState != 'S' || hostModeState.maildropCheck) return;
+  if (linkStatus.linkState != LinkState::kStandby || hostModeState.maildropCheck) return;
   if (!linkStatus.maildropOn) {
     platform::console.textAttr = colours.receiveColour;
     SendString(CommandFrame("TLY"));

@@ -129,7 +129,7 @@ void HandleLinkMessage() {
     linkStatus.connectSeen = true;
     Alert("SPSP");
   }
-  if (message.find(':') != std::string_view::npos) linkStatus.linkState = 'S';
+  if (message.find(':') != std::string_view::npos) linkStatus.linkState = LinkState::kStandby;
 }
 
 // The body is written without its ETB and without the 0 of a controller LF, which

@@ -168,7 +168,7 @@ TEST_F(StartUpTest, AfterTheInstallationScreenASilentControllerIsWoken) {
     StartUpTest::TearDown();
     SetUp();
     StartUp();
-    linkStatus.linkState = 'S';
+    linkStatus.linkState = LinkState::kStandby;
     if (answers) controller->pollAnswer = "\x01OOPPt0R\x17";
     const size_t before = controller->sent.size();
     TypeKeys("\x1b");
@@ -223,7 +223,7 @@ class HostModeSwitchTest : public TerminalTest {
   void SetUp() override {
     TerminalTest::SetUp();
     hostModeState.hostMode = hostModeState.tncConfigured = true;
-    linkStatus.linkState = 'S';
+    linkStatus.linkState = LinkState::kStandby;
     linkStatus.modeFamily = 'P';
   }
 };
@@ -254,7 +254,8 @@ TEST_F(HostModeSwitchTest, F9OpensTheMaildropCheck) {
 }
 
 TEST_F(HostModeSwitchTest, NothingSwitchesOutsideStandbyButTheLatchFlips) {
-  for (LinkState state : {'K', 'L', 'C', 'U'}) {
+  for (LinkState state :
+       {LinkState::kConnected, LinkState::kListen, LinkState::kCalling, LinkState::kUnproto}) {
     linkStatus.linkState = state;
     TypeExtendedKey(key::kF10);
     RunPass();
@@ -264,7 +265,7 @@ TEST_F(HostModeSwitchTest, NothingSwitchesOutsideStandbyButTheLatchFlips) {
   EXPECT_FALSE(keys.f10Latch);  // four presses
   TypeExtendedKey(key::kF10);
   RunPass();
-  linkStatus.linkState = 'S';
+  linkStatus.linkState = LinkState::kStandby;
   TypeExtendedKey(key::kF9);  // F9 is refused while the latch is set
   RunPass();
   EXPECT_FALSE(hostModeState.maildropCheck);

@@ -24,7 +24,7 @@ class MainLoopTest : public TerminalTest {
  protected:
   void SetUp() override {
     TerminalTest::SetUp();
-    linkStatus.linkState = 'S';
+    linkStatus.linkState = LinkState::kStandby;
   }
   void Passes(int n) {
     for (int i = 0; i < n; ++i) RunPass();
@@ -45,7 +45,7 @@ TEST_F(MainLoopTest, ReturnInStandbySendsTheBareCrAndTheLineFeedSendsNothing) {
 // RETURN ends the frame, since the LF it queues goes first: alone in the empty frame,
 // or at the head of the keys that wait, not sent but paced.
 TEST_F(MainLoopTest, ReturnWhileConnectedEndsTheFrameAndItsLineFeedGoesNext) {
-  for (LinkState state : {'K', 'U'}) {
+  for (LinkState state : {LinkState::kConnected, LinkState::kUnproto}) {
     wire->sent.clear();
     linkStatus.linkState = state;
     TypeKeys("a\r");
@@ -62,10 +62,11 @@ TEST_F(MainLoopTest, ReturnWhileConnectedEndsTheFrameAndItsLineFeedGoesNext) {
 
 // One key a pass, as a bare byte, also with keys waiting; in the dumb terminal too.
 TEST_F(MainLoopTest, TypedCharactersGoOutBareInEveryOtherState) {
-  for (LinkState state : {'S', 'L', 'C', '\0', 'K'}) {
+  for (LinkState state : {LinkState::kStandby, LinkState::kListen, LinkState::kCalling,
+                          LinkState::kNone, LinkState::kConnected}) {
     wire->sent.clear();
     linkStatus.linkState = state;
-    hostModeState.dumbTerminal = state == 'K';
+    hostModeState.dumbTerminal = state == LinkState::kConnected;
     TypeKeys("qr");
     Passes(1);
     EXPECT_EQ(wire->SentText(), "q") << int(state);
@@ -93,7 +94,7 @@ TEST_F(MainLoopTest, KeysWaitingWhileConnectedGoInOneFrameAndAreAllEchoed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sent);
     ClearTransmitPane();
-    linkStatus.linkState = 'K';
+    linkStatus.linkState = LinkState::kConnected;
     wire->sent.clear();
     TypeKeys(c.typed);
     Passes(1);
@@ -112,7 +113,7 @@ TEST_F(MainLoopTest, KeysWaitingWhileConnectedGoInOneFrameAndAreAllEchoed) {
 
 // A key alone is its own frame as before; one typed while a frame goes out joins it.
 TEST_F(MainLoopTest, AKeyTypedAloneWhileConnectedIsItsOwnFrame) {
-  linkStatus.linkState = 'K';
+  linkStatus.linkState = LinkState::kConnected;
   const uint64_t start = platform::NowMs();
   TypeKeys("a");
   TypeKeysAt(start + 60, "b");
@@ -130,7 +131,7 @@ TEST_F(MainLoopTest, AKeyTypedAloneWhileConnectedIsItsOwnFrame) {
 TEST_F(MainLoopTest, ALineBreakOfTheWordWrapEndsTheFrame) {
   TypeKeys(std::string(65, 'x'));
   Passes(65);
-  linkStatus.linkState = 'K';
+  linkStatus.linkState = LinkState::kConnected;
   wire->sent.clear();
   TypeKeys(" ab");
   Passes(3);
@@ -139,7 +140,7 @@ TEST_F(MainLoopTest, ALineBreakOfTheWordWrapEndsTheFrame) {
 }
 
 TEST_F(MainLoopTest, AFrameOfTypedKeysHoldsAtMost79) {
-  linkStatus.linkState = 'U';
+  linkStatus.linkState = LinkState::kUnproto;
   TypeKeys(std::string(100, 'y'));
   Passes(1);
   EXPECT_EQ(wire->SentText(), "\x01 " + std::string(79, 'y') + "\x17");
@@ -151,7 +152,7 @@ TEST_F(MainLoopTest, AFrameOfTypedKeysHoldsAtMost79) {
 // An extended key among the typed ones ends the frame and acts: ALT-T clears the pane
 // and sends its frame before the text typed after it.
 TEST_F(MainLoopTest, AnExtendedKeyEndsTheFrameAndActs) {
-  linkStatus.linkState = 'K';
+  linkStatus.linkState = LinkState::kConnected;
   TypeKeys("ab");
   TypeExtendedKey(key::kAltT);
   TypeKeys("cd");
@@ -260,15 +261,16 @@ TEST_F(MainLoopTest, DeclinedExitKeepsTheLinkAndTheControllerAsTheyWere) {
     bool maildropCheck;
     std::string sent;
   } cases[] = {
-      {'S', false, false, Frame("OTL") + Frame("OPt") + Frame("OWON") + Frame("OOP")},
-      {'K', false, false, Frame("OOP")},
-      {'L', false, false, Frame("OOP")},
-      {'U', false, false, Frame("OOP")},
-      {'S', true, false, ""},
-      {'S', true, true, ""},
+      {LinkState::kStandby, false, false,
+       Frame("OTL") + Frame("OPt") + Frame("OWON") + Frame("OOP")},
+      {LinkState::kConnected, false, false, Frame("OOP")},
+      {LinkState::kListen, false, false, Frame("OOP")},
+      {LinkState::kUnproto, false, false, Frame("OOP")},
+      {LinkState::kStandby, true, false, ""},
+      {LinkState::kStandby, true, true, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(1, c.state) + (c.dumbTerminal ? " dumb" : "") +
+    SCOPED_TRACE(::testing::PrintToString(c.state) + (c.dumbTerminal ? " dumb" : "") +
                  (c.maildropCheck ? " maildrop check" : ""));
     linkStatus.linkState = c.state;
     linkStatus.modeFamily = 'P';

@@ -27,7 +27,7 @@ class ReceivedTextTest : public TerminalTest {
   void SetUp() override {
     TerminalTest::SetUp();
     AllocateScrollback();
-    linkStatus.linkState = 'S';
+    linkStatus.linkState = LinkState::kStandby;
     linkStatus.modeFamily = 'P';
   }
   void TearDown() override {
