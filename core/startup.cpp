@@ -27,10 +27,10 @@
 #include "screen/date_time.h"
 #include "screen/message_window.h"
 #include "screen/panes.h"
+#include "screen/port_notice.h"
 #include "screen/primitives.h"
 #include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
-#include "serial/port_notice.h"
 
 ProgramState program;
 
@@ -107,23 +107,7 @@ void StartUp() {
   DrawTerminalScreen();
   WriteAt(22, 1, colours.blinkColour, " QRX ");
   PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);
-  BringControllerUp(false);
-}
-
-// Only the start reads the file again: a later wake-up keeps the settings in force,
-// perhaps changed on the installation screen without a save.
-void BringControllerUp(bool again) {
-  hostModeState.tncReady = false;
-  for (bool recover = again; !hostModeState.tncReady; recover = true) WakeController(recover);
-  platform::Delay(500);
-  if (again) {
-    SendCommandLines();
-  } else {
-    SendExtraCommands();
-  }
-  SetControllerClock();
-  platform::Delay(500);
-  EnterHostMode();
+  BringControllerUp(false, SendExtraCommands);
 }
 
 int TelvaraMain() {

@@ -148,7 +148,7 @@ TEST_F(StartUpTest, WakeUpAfterTheStartKeepsTheSettingsInForceAndSendsTheStartsC
     settings.charDelay = 5;
     const size_t before = controller->sent.size();
     const size_t tones = Tones();
-    BringControllerUp(true);
+    BringControllerUp(true, SendCommandLines);
     const std::string again = controller->SentText().substr(before);
     EXPECT_EQ(settings.myCall, "DK0XX");
     EXPECT_EQ(settings.charDelay, 5);
