@@ -12,7 +12,6 @@
 #include "config/installation_screen.h"
 #include "config/settings.h"
 #include "core/centred_box.h"
-#include "core/keys.h"
 #include "core/program_end.h"
 #include "files/call_list.h"
 #include "files/capture_file.h"
@@ -30,6 +29,7 @@
 #include "link/status_decoder.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
+#include "screen/keys.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"
@@ -101,7 +101,7 @@ struct KeyAction {
 // Keys active in every mode, also while the dumb terminal or the maildrop check is on.
 constexpr std::array kEveryModeKeys{
     KeyAction{kAltR, ClearReceivePane},
-    KeyAction{kAltT, ClearTransmitPane},
+    KeyAction{kAltT, ClearTransmitText},
     KeyAction{kAltS, TransmitFileCommand},
     KeyAction{kF1, ShowHelp},
     KeyAction{kF9, F9Key},

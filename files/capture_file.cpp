@@ -7,10 +7,10 @@
 
 #include "base/ascii.h"
 #include "config/settings.h"
-#include "core/keys.h"
 #include "files/file_name_box.h"
 #include "link/alerts.h"
 #include "platform/pc/console.h"
+#include "screen/keys.h"
 #include "screen/message_window.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"

@@ -10,7 +10,6 @@
 #include "files/file_transmission.h"
 
 #include "base/ascii.h"
-#include "core/keys.h"
 #include "files/capture_file.h"
 #include "files/file_name_box.h"
 #include "link/alerts.h"
@@ -21,6 +20,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"
+#include "screen/keys.h"
 #include "screen/message_window.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
@@ -116,7 +116,7 @@ void ReportEnd(uint8_t stopKey, int readError) {
   }
   if (stopKey == ESC) {
     ShowMessage("Reading is STOPPED ! ( ESC or Link down)", 'y');
-    ClearTransmitPane();
+    ClearTransmitText();
   }
 }
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "base/text.h"
-#include "core/keys.h"
 #include "platform/dos/dos_files.h"
+#include "screen/keys.h"
 
 struct ViewerState {
   platform::ByteFile viewerFile;

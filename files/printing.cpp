@@ -6,12 +6,12 @@
 
 #include "base/ascii.h"
 #include "config/settings.h"
-#include "core/keys.h"
 #include "files/file_name_box.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/printer.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
+#include "screen/keys.h"
 #include "screen/message_window.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"

@@ -167,7 +167,7 @@ void ReturnToHostMode() {
   EnterHostMode();
   PactorStandby();
   ClearReceivePane();
-  ClearTransmitPane();
+  ClearTransmitText();
   DrawStatusLine();
 }
 

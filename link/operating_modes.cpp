@@ -4,7 +4,6 @@
 
 #include "base/ascii.h"
 #include "config/settings.h"
-#include "core/keys.h"
 #include "files/call_list.h"
 #include "files/capture_file.h"
 #include "link/alerts.h"
@@ -15,6 +14,7 @@
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"
+#include "screen/keys.h"
 #include "screen/message_window.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
@@ -165,6 +165,11 @@ void UnprotoFec() {
   ToggleWordOut();
   SendTcAndSkipReply();
   keys.pollCounter = 200;
+}
+
+void ClearTransmitText() {
+  ClearTransmitPane();
+  SendString(CommandFrame("TC"));
 }
 
 // The reply is read up to its ETB, each byte within the frame time limit, so that a

@@ -18,6 +18,8 @@ void ConnectPrompt();
 void ToggleListen();
 void UnprotoFec();
 void SendTcAndSkipReply();
+// ALT-T: the transmit pane cleared, and the controller's transmit buffer with it.
+void ClearTransmitText();
 void SendCallIdent();
 void ChangeDirection();
 void ToggleMaildropCheck();

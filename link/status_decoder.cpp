@@ -8,13 +8,13 @@
 #include <string_view>
 
 #include "config/settings.h"
-#include "core/keys.h"
 #include "files/logbook.h"
 #include "link/alerts.h"
 #include "link/host_output.h"
 #include "link/line_watch.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
+#include "screen/keys.h"
 #include "screen/status_line.h"
 
 namespace {

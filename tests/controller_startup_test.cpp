@@ -9,7 +9,6 @@
 #include "config/installation_screen.h"
 #include "config/settings.h"
 #include "config_lines.h"
-#include "core/keys.h"
 #include "core/main_loop.h"
 #include "core/startup.h"
 #include "fake_machine.h"
@@ -19,6 +18,7 @@
 #include "message_watch.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/timer.h"
+#include "screen/keys.h"
 #include "screen/panes.h"
 #include "serial/com_port.h"
 

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
-#include "core/keys.h"
 #include "core/main_loop.h"
 #include "fake_machine.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
 #include "platform/pc/speaker.h"
+#include "screen/keys.h"
 #include "screen/panes.h"
 #include "serial/com_port.h"
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
-#include "core/keys.h"
 #include "fake_machine.h"
 #include "link/link_state.h"
 #include "link/status_decoder.h"
@@ -13,6 +12,7 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/timer.h"
+#include "screen/keys.h"
 #include "screen/panes.h"
 #include "serial/com_port.h"
 

@@ -7,7 +7,6 @@
 
 #include "base/scan_codes.h"
 #include "config/settings.h"
-#include "core/keys.h"
 #include "core/main_loop.h"
 #include "fake_machine.h"
 #include "files/capture_file.h"
@@ -15,6 +14,7 @@
 #include "link/operating_modes.h"
 #include "link/receive_path.h"
 #include "platform/pc/timer.h"
+#include "screen/keys.h"
 #include "scripted_operator.h"
 #include "scrollback/scrollback_store.h"
 

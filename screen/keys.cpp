@@ -1,5 +1,5 @@
 // The key path: one key from the pending stack or the keyboard, and RETURN's LF.
-#include "core/keys.h"
+#include "screen/keys.h"
 
 #include "base/ascii.h"
 #include "platform/pc/keyboard.h"
