@@ -32,8 +32,6 @@
 #include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
 
-ProgramState program;
-
 void DetectVideoSegment() {
   const uint16_t crtPort = platform::PeekWord(platform::kBiosDataSegment, platform::kCrtPortOffset);
   screen.videoSegment =
@@ -84,7 +82,7 @@ void StartUp() {
   InstallExitHandler();
   platform::console.checkBreak = false;
   SaveCursorShape();
-  program.startupVideoMode = platform::console.lastMode;
+  screen.startupVideoMode = platform::console.lastMode;
   DetectVideoSegment();
   screen.screenTop = 1;
   settings.videoAccess = 'B';

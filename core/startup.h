@@ -2,13 +2,6 @@
 // main loop.
 #pragma once
 
-#include <cstdint>
-
-struct ProgramState {
-  uint8_t startupVideoMode = 3;  // the text mode found at start, given back at the end
-};
-extern ProgramState program;
-
 void DetectVideoSegment();
 void ShowBanner();
 // The start-up sequence from the cleared screen to the controller in host mode.

@@ -4,7 +4,6 @@
 
 #include "base/ascii.h"
 #include "config/settings.h"
-#include "files/call_list.h"
 #include "files/capture_file.h"
 #include "link/alerts.h"
 #include "link/controller_startup.h"
@@ -83,6 +82,16 @@ Text ReadConnectEntry() {
 }
 
 }  // namespace
+
+void ConnectStation(std::string_view call) {
+  const ModeFamily family = linkStatus.modeFamily;
+  if (family != 'P' && family != 'A') return;
+  SendString(CommandFrame((family == 'P' ? "PG" : "AC") + Text(call)));
+  platform::Delay(settings.charDelay);
+  linkStatus.partnerCall = call;
+  operating.lastCalledCall = call;
+  linkStatus.sending = true;
+}
 
 void PactorStandby() {
   Standby("Pt", 'P', "PSSP", false, " " + settings.myCall + " ");

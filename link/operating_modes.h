@@ -3,6 +3,8 @@
 // early poll after F7 excepted).
 #pragma once
 
+#include <string_view>
+
 #include "base/text.h"
 
 struct OperatingState {
@@ -15,6 +17,9 @@ void PactorStandby();
 void AmtorStandby();
 void ToggleWordOut();
 void ConnectPrompt();
+// Sends "PG" + call in PACTOR, "AC" + call in AMTOR (nothing while the mode family is
+// unknown) and records the call as partner call and last called call.
+void ConnectStation(std::string_view call);
 void ToggleListen();
 void UnprotoFec();
 void SendTcAndSkipReply();
