@@ -3,7 +3,7 @@
 // new background and foreground for the field chosen by its letter.
 #pragma once
 
-#include "core/text.h"
+#include "base/text.h"
 
 // The whole editor; returns when Q is chosen.
 void ColourEditor();

@@ -11,7 +11,7 @@
 #include "config/numbers.h"
 #include "config/settings.h"
 #include "link/alerts.h"
-#include "link/host_output.h"
+#include "link/controller_startup.h"
 #include "platform/dos/dos_files.h"
 #include "screen/date_time.h"
 #include "screen/message_window.h"
@@ -238,11 +238,4 @@ void SendExtraCommands() {
   settings.comBase = inForce.comBase;
   settings.comIrq = inForce.comIrq;
   if (loaded) SendCommandLines();
-}
-
-void SendCommandLines() {
-  for (const Text& command : settings.extraCommands) {
-    SendString(command);  // whole: a line of 255 characters has no room for its CR
-    SendString("\r");
-  }
 }

@@ -22,5 +22,3 @@ void SaveConfiguration();
 // Loads the configuration again (keeping the serial port and line in force) and sends
 // every command line to the controller as a plain command.
 void SendExtraCommands();
-// Sends the command lines as the last load read them.
-void SendCommandLines();

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "config/numbers.h"
-#include "core/keys.h"
 #include "platform/pc/console.h"
 #include "screen/date_time.h"
+#include "screen/keys.h"
 #include "screen/primitives.h"
 
 InputFieldState inputFields;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/text.h"
+#include "base/text.h"
 
 struct InputFieldState {
   // The operator's last answer: empty for no answer; for AskText the current text when

@@ -9,21 +9,21 @@
 #include <cctype>
 #include <string>
 
+#include "base/ascii.h"
 #include "config/colour_editor.h"
 #include "config/config_file.h"
 #include "config/input_fields.h"
 #include "config/settings.h"
 #include "core/centred_box.h"
-#include "core/keys.h"
 #include "core/program_end.h"
 #include "link/alerts.h"
-#include "link/host_output.h"
 #include "link/line_watch.h"
 #include "link/link_state.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/wire.h"
 #include "screen/date_time.h"
+#include "screen/keys.h"
 #include "screen/message_window.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
@@ -381,7 +381,7 @@ void InstallationScreen() {
 // The port was closed while the screen waited: the device may have gone and come back
 // with a controller that restarted, or another port has been chosen.
 void ConfigureKey() {
-  if (linkStatus.linkState != 'S') return;
+  if (linkStatus.linkState != LinkState::kStandby) return;
   InstallationScreen();
   WakeSilentController();
   DrawStatusLine();

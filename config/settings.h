@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/com_ports.h"
-#include "core/text.h"
+#include "base/text.h"
 
 inline constexpr int kComPorts = com_ports::kCount;
 

@@ -7,10 +7,11 @@
 #include <array>
 #include <cctype>
 
+#include "base/ascii.h"
+#include "base/scan_codes.h"
 #include "config/installation_screen.h"
 #include "config/settings.h"
 #include "core/centred_box.h"
-#include "core/keys.h"
 #include "core/program_end.h"
 #include "files/call_list.h"
 #include "files/capture_file.h"
@@ -28,6 +29,7 @@
 #include "link/status_decoder.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
+#include "screen/keys.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"
@@ -36,7 +38,7 @@
 
 namespace {
 
-constexpr uint8_t kScanAltX = 45;
+using namespace key;
 
 void HideKeyBar() {
   RestoreRect(5, 2, 18, 79, 18);
@@ -98,40 +100,29 @@ struct KeyAction {
 
 // Keys active in every mode, also while the dumb terminal or the maildrop check is on.
 constexpr std::array kEveryModeKeys{
-    KeyAction{19, ClearReceivePane},     // ALT-R
-    KeyAction{20, ClearTransmitPane},    // ALT-T
-    KeyAction{31, TransmitFileCommand},  // ALT-S
-    KeyAction{59, ShowHelp},             // F1
-    KeyAction{67, F9Key},                // F9
-    KeyAction{68, F10Key},               // F10
-    KeyAction{112, AltF9Key},            // ALT-F9
+    KeyAction{kAltR, ClearReceivePane},
+    KeyAction{kAltT, ClearTransmitText},
+    KeyAction{kAltS, TransmitFileCommand},
+    KeyAction{kF1, ShowHelp},
+    KeyAction{kF9, F9Key},
+    KeyAction{kF10, F10Key},
+    KeyAction{kAltF9, AltF9Key},
 };
 
 // Keys active only while the dumb terminal is off.
 constexpr std::array kHostModeKeys{
-    KeyAction{17, AltWKey},           // ALT-W
-    KeyAction{21, AltYKey},           // ALT-Y
-    KeyAction{23, AskLogInfo},        // ALT-I
-    KeyAction{24, DosShell},          // ALT-O
-    KeyAction{25, PrintFileCommand},  // ALT-P
-    KeyAction{30, RunEditor},         // ALT-A
-    KeyAction{33, AltFKey},           // ALT-F
-    KeyAction{37, EditPartnerCall},   // ALT-K
-    KeyAction{46, ConfigureKey},      // ALT-C
-    KeyAction{38, ViewLogbook},       // ALT-L
-    KeyAction{47, AltVKey},           // ALT-V
-    KeyAction{48, ScrollbackViewer},  // ALT-B
-    KeyAction{60, PactorStandby},     // F2
-    KeyAction{61, AmtorStandby},      // F3
-    KeyAction{63, ConnectPrompt},     // F5
-    KeyAction{64, ToggleListen},      // F6
-    KeyAction{65, UnprotoFec},        // F7
-    KeyAction{66, CqCommand},         // F8
-    KeyAction{79, ChangeDirection},   // END
-    KeyAction{83, ChangeDirection},   // DEL
-    KeyAction{104, AltF1Key},         // ALT-F1
-    KeyAction{108, CallFromList},     // ALT-F5
-    KeyAction{117, SendCallIdent},    // CTRL-END
+    KeyAction{kAltW, AltWKey},          KeyAction{kAltY, AltYKey},
+    KeyAction{kAltI, AskLogInfo},       KeyAction{kAltO, DosShell},
+    KeyAction{kAltP, PrintFileCommand}, KeyAction{kAltA, RunEditor},
+    KeyAction{kAltF, AltFKey},          KeyAction{kAltK, EditPartnerCall},
+    KeyAction{kAltC, ConfigureKey},     KeyAction{kAltL, ViewLogbook},
+    KeyAction{kAltV, AltVKey},          KeyAction{kAltB, ScrollbackViewer},
+    KeyAction{kF2, PactorStandby},      KeyAction{kF3, AmtorStandby},
+    KeyAction{kF5, ConnectPrompt},      KeyAction{kF6, ToggleListen},
+    KeyAction{kF7, UnprotoFec},         KeyAction{kF8, CqCommand},
+    KeyAction{kEnd, ChangeDirection},   KeyAction{kDel, ChangeDirection},
+    KeyAction{kAltF1, AltF1Key},        KeyAction{kAltF5, CallFromList},
+    KeyAction{kCtrlEnd, SendCallIdent},
 };
 
 template <size_t N>
@@ -184,7 +175,8 @@ void HandleTypedChar() {
     platform::console.textAttr = colours.transmitColour;
   }
   const LinkState state = linkStatus.linkState;
-  if (keys.keyChar != 0 && !hostModeState.dumbTerminal && (state == 'U' || state == 'K')) {
+  if (keys.keyChar != 0 && !hostModeState.dumbTerminal &&
+      (state == LinkState::kUnproto || state == LinkState::kConnected)) {
     SendTypedKeys();
   } else {
     if (keys.keyChar != 0) SendChar(keys.keyChar);
@@ -218,7 +210,7 @@ void RunOuterLoopStart() {
   PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);
   keys.pollCounter = 200;
   const LinkState state = linkStatus.linkState;
-  if (!hostModeState.dumbTerminal && (state == 'S' || state == 0)) {
+  if (!hostModeState.dumbTerminal && (state == LinkState::kStandby || state == LinkState::kNone)) {
     QueryMaildrop();
     PactorStandby();
     StatusPoll();
@@ -265,7 +257,7 @@ void RunOuterLoop() {
   RunOuterLoopStart();
   do {
     RunPass();
-  } while (keys.keyScan != kScanAltX);
+  } while (keys.keyScan != kAltX);
   ConfirmExit();
 }
 

@@ -5,7 +5,6 @@
 // same leave of the controller as ALT-X does.
 #include "core/program_end.h"
 
-#include "core/startup.h"
 #include "files/capture_file.h"
 #include "files/file_viewer.h"
 #include "files/logbook.h"
@@ -13,6 +12,7 @@
 #include "link/link_state.h"
 #include "platform/dos/exit.h"
 #include "platform/pc/console.h"
+#include "screen/primitives.h"
 #include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
 
@@ -21,7 +21,7 @@ namespace {
 platform::ExitProc previousExitProc = nullptr;
 
 void RestoreStartupScreen() {
-  platform::TextMode(program.startupVideoMode);
+  platform::TextMode(screen.startupVideoMode);
   platform::ClrScr();
 }
 

@@ -5,18 +5,17 @@
 
 #include <cstdio>
 
+#include "base/ascii.h"
 #include "config/config_file.h"
 #include "config/installation_screen.h"
 #include "config/settings.h"
 #include "core/centred_box.h"
 #include "core/command_line.h"
-#include "core/keys.h"
 #include "core/main_loop.h"
 #include "core/program_end.h"
 #include "files/call_list.h"
 #include "files/capture_file.h"
 #include "link/controller_startup.h"
-#include "link/host_output.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
 #include "platform/pc/console.h"
@@ -25,14 +24,13 @@
 #include "platform/pc/timer.h"
 #include "platform/pc/video.h"
 #include "screen/date_time.h"
+#include "screen/keys.h"
 #include "screen/message_window.h"
 #include "screen/panes.h"
+#include "screen/port_notice.h"
 #include "screen/primitives.h"
 #include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
-#include "serial/port_notice.h"
-
-ProgramState program;
 
 void DetectVideoSegment() {
   const uint16_t crtPort = platform::PeekWord(platform::kBiosDataSegment, platform::kCrtPortOffset);
@@ -84,7 +82,7 @@ void StartUp() {
   InstallExitHandler();
   platform::console.checkBreak = false;
   SaveCursorShape();
-  program.startupVideoMode = platform::console.lastMode;
+  screen.startupVideoMode = platform::console.lastMode;
   DetectVideoSegment();
   screen.screenTop = 1;
   settings.videoAccess = 'B';
@@ -107,23 +105,7 @@ void StartUp() {
   DrawTerminalScreen();
   WriteAt(22, 1, colours.blinkColour, " QRX ");
   PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);
-  BringControllerUp(false);
-}
-
-// Only the start reads the file again: a later wake-up keeps the settings in force,
-// perhaps changed on the installation screen without a save.
-void BringControllerUp(bool again) {
-  hostModeState.tncReady = false;
-  for (bool recover = again; !hostModeState.tncReady; recover = true) WakeController(recover);
-  platform::Delay(500);
-  if (again) {
-    SendCommandLines();
-  } else {
-    SendExtraCommands();
-  }
-  SetControllerClock();
-  platform::Delay(500);
-  EnterHostMode();
+  BringControllerUp(false, SendExtraCommands);
 }
 
 int TelvaraMain() {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "config/input_fields.h"
 #include "config/settings.h"
-#include "link/host_output.h"
 #include "link/link_state.h"
 #include "link/operating_modes.h"
 #include "platform/dos/dos_files.h"
@@ -107,16 +107,6 @@ void CallFromList() {
 
 // With the mode family not yet known there is no connect command, and a call never
 // placed must not show as one under way: nothing changes.
-void ConnectStation(std::string_view call) {
-  const ModeFamily family = linkStatus.modeFamily;
-  if (family != 'P' && family != 'A') return;
-  SendString(CommandFrame((family == 'P' ? "PG" : "AC") + Text(call)));
-  platform::Delay(settings.charDelay);
-  linkStatus.partnerCall = call;
-  operating.lastCalledCall = call;
-  linkStatus.sending = true;
-}
-
 // An empty answer gives back the current call, so the call can be corrected here but
 // not cleared.
 void EditPartnerCall() {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/text.h"
+#include "base/text.h"
 
 inline constexpr int kMaxCalls = 9;
 
@@ -20,7 +20,4 @@ extern CallListState calls;
 
 void LoadCallList();
 void CallFromList();
-// Sends "PG" + call in PACTOR, "AC" + call in AMTOR (nothing while the mode family is
-// unknown) and records the call as partner call and last called call.
-void ConnectStation(std::string_view call);
 void EditPartnerCall();

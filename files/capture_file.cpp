@@ -5,12 +5,12 @@
 // it never takes back a line end.
 #include "files/capture_file.h"
 
+#include "base/ascii.h"
 #include "config/settings.h"
-#include "core/keys.h"
 #include "files/file_name_box.h"
 #include "link/alerts.h"
-#include "link/host_output.h"
 #include "platform/pc/console.h"
+#include "screen/keys.h"
 #include "screen/message_window.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"

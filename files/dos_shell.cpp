@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "config/settings.h"
-#include "core/startup.h"
 #include "link/link_state.h"
 #include "platform/dos/dos_env.h"
 #include "platform/pc/console.h"
@@ -53,7 +52,7 @@ bool NoEditor() {
 void DosShell() {
   const uint8_t column = CursorColumn(), row = CursorRow();
   SaveRect(kShellSlot, 1, 1, 80, screen.screenRows);
-  platform::TextMode(program.startupVideoMode);
+  platform::TextMode(screen.startupVideoMode);
   platform::ClrScr();
   WriteAt(1, 1, colours.dialogColour, kShellLine);
   platform::console.textAttr = kChildAttr;
@@ -66,9 +65,9 @@ void DosShell() {
 }
 
 void RunEditor() {
-  if (linkStatus.linkState != 'S' || NoEditor()) return;
+  if (linkStatus.linkState != LinkState::kStandby || NoEditor()) return;
   const uint8_t column = CursorColumn(), row = CursorRow();
-  platform::TextMode(program.startupVideoMode);
+  platform::TextMode(screen.startupVideoMode);
   platform::ClrScr();
   platform::console.textAttr = kChildAttr;
   RunCommandInterpreter(settings.editorCommand, settings.editorPath);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/text.h"
+#include "base/text.h"
 
 struct FileNameBoxState {
   Text fileName;  // the name typed, upper case; empty when none was given

@@ -9,7 +9,7 @@
 // them, goes out with the CR that a DOS text's line end gives.
 #include "files/file_transmission.h"
 
-#include "core/keys.h"
+#include "base/ascii.h"
 #include "files/capture_file.h"
 #include "files/file_name_box.h"
 #include "link/alerts.h"
@@ -20,6 +20,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"
+#include "screen/keys.h"
 #include "screen/message_window.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
@@ -49,7 +50,8 @@ bool LinkDown() {
   if (!ComPresent(comPort.portNo)) return true;
   if (!linkStatus.sending && !hostModeState.dumbTerminal) return true;
   const LinkState state = linkStatus.linkState;
-  return !hostModeState.maildropCheck && state != 'U' && state != 'K';
+  return !hostModeState.maildropCheck && state != LinkState::kUnproto &&
+         state != LinkState::kConnected;
 }
 
 // The next byte to send, a queued line break before the file's; false when none is
@@ -114,7 +116,7 @@ void ReportEnd(uint8_t stopKey, int readError) {
   }
   if (stopKey == ESC) {
     ShowMessage("Reading is STOPPED ! ( ESC or Link down)", 'y');
-    ClearTransmitPane();
+    ClearTransmitText();
   }
 }
 
@@ -139,11 +141,12 @@ std::string_view CqFileName(ModeFamily family) {
 
 void TransmitFileCommand() {
   const LinkState state = linkStatus.linkState;
-  if (state == 'C') {
+  if (state == LinkState::kCalling) {
     ShowMessage("NOT while calling a station !", 'y');
     return;
   }
-  if (state != 'U' && state != 'K' && !hostModeState.maildropCheck) {
+  if (state != LinkState::kUnproto && state != LinkState::kConnected &&
+      !hostModeState.maildropCheck) {
     ShowMessage("Only when Connected or Unproto !", 'y');
     DrawStatusLine();
     return;
@@ -158,11 +161,11 @@ void TransmitFileCommand() {
 
 void CqCommand() {
   const LinkState state = linkStatus.linkState;
-  if (state == 'K' || state == 'C') {
+  if (state == LinkState::kConnected || state == LinkState::kCalling) {
     ShowMessage("NOT while calling or while connected !", 'y');
     return;
   }
-  if (state != 'U') {
+  if (state != LinkState::kUnproto) {
     ShowMessage("Switch to TRANSMIT  first !", 'y');
     return;
   }

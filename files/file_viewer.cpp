@@ -5,11 +5,12 @@
 // of rows 2 to 23, which wraps and scrolls as the console does.
 #include "files/file_viewer.h"
 
+#include "base/ascii.h"
+#include "base/scan_codes.h"
 #include "config/settings.h"
 #include "files/capture_file.h"
 #include "files/file_name_box.h"
 #include "files/logbook.h"
-#include "link/host_output.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"
@@ -55,11 +56,11 @@ void PutBack(CursorPlace place) {
 }
 
 void EndViewing() {
-  viewer.viewerKey = KeyCode{0, scan::kAltE};
+  viewer.viewerKey = KeyCode{0, key::kAltE};
 }
 
 bool Leaving() {
-  return viewer.viewerKey == KeyCode{ESC, 0} || viewer.viewerKey == KeyCode{0, scan::kAltE};
+  return viewer.viewerKey == KeyCode{ESC, 0} || viewer.viewerKey == KeyCode{0, key::kAltE};
 }
 
 void DropWaitingKeys() {
@@ -226,7 +227,7 @@ void ListMatches(const Text& wanted) {
     if (!line.contains(wanted)) continue;
     platform::ConsoleWrite(line.view());
     NewLine();
-    if (viewer.viewerKey == KeyCode{0, scan::kAltA}) continue;
+    if (viewer.viewerKey == KeyCode{0, key::kAltA}) continue;
     viewer.viewerKey = ReadWholeKey();
     if (viewer.viewerKey == KeyCode{ESC, 0}) return;
   }
@@ -260,17 +261,17 @@ void ViewerKeyLoop(bool searchable) {
     viewer.viewerKey = ReadWholeKey();
     if (viewer.viewerKey.ch != 0) continue;
     switch (viewer.viewerKey.scan) {
-      case scan::kPgDn:
+      case key::kPgDn:
         NextPage();
         break;
-      case scan::kDown:
+      case key::kDown:
         NextLine();
         break;
-      case scan::kHome:
+      case key::kHome:
         CloseViewer();
         ReopenViewer();
         break;
-      case scan::kAltF:
+      case key::kAltF:
         if (searchable) SearchFile();
         break;
     }

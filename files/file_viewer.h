@@ -3,9 +3,9 @@
 // gives the screen back exactly as it found it.
 #pragma once
 
-#include "core/keys.h"
-#include "core/text.h"
+#include "base/text.h"
 #include "platform/dos/dos_files.h"
+#include "screen/keys.h"
 
 struct ViewerState {
   platform::ByteFile viewerFile;

@@ -11,11 +11,11 @@
 
 #include <string>
 
+#include "base/ascii.h"
 #include "config/settings.h"
 #include "files/adif.h"
 #include "files/file_viewer.h"
 #include "link/alerts.h"
-#include "link/host_output.h"
 #include "link/link_state.h"
 #include "platform/pc/console.h"
 #include "screen/date_time.h"
@@ -96,7 +96,7 @@ void AppendAdifRecord() {
 // The mode letter must be known: a status naming no mode leaves the link connected
 // with the family 0, which is no letter for the line.
 void OpenLogEntry() {
-  if (linkStatus.linkState != 'K' || logbook.logEntryOpen) return;
+  if (linkStatus.linkState != LinkState::kConnected || logbook.logEntryOpen) return;
   const ModeFamily mode = linkStatus.modeFamily;
   if ((mode != 'P' && mode != 'A') || logbook.logFailed) return;
   bool created = false;
@@ -132,7 +132,7 @@ void CloseLogEntry() {
 
 void LogbookPoll() {
   if (settings.diskLog == "ON" && !linkStatus.partnerCall.empty()) OpenLogEntry();
-  if (linkStatus.linkState != 'S') return;
+  if (linkStatus.linkState != LinkState::kStandby) return;
   if (logbook.logEntryOpen) CloseLogEntry();
   logbook.logFailed = false;
 }
@@ -148,7 +148,7 @@ void CompleteLogEntryAtEnd() {
 void AskLogInfo() {
   Text answer;
   const uint8_t column = CursorColumn(), row = CursorRow();
-  if (linkStatus.linkState != 'K' || settings.diskLog == "OFF") {
+  if (linkStatus.linkState != LinkState::kConnected || settings.diskLog == "OFF") {
     ShowMessage("Only when connected and disklog ON", 'y');
     return;
   }

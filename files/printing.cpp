@@ -4,14 +4,14 @@
 // at the very end is told as a printer error and the job is never called ready.
 #include "files/printing.h"
 
+#include "base/ascii.h"
 #include "config/settings.h"
-#include "core/keys.h"
 #include "files/file_name_box.h"
-#include "link/host_output.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/printer.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
+#include "screen/keys.h"
 #include "screen/message_window.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"

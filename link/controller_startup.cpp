@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "base/ascii.h"
 #include "config/installation_screen.h"
 #include "config/settings.h"
 #include "core/program_end.h"
@@ -95,6 +96,23 @@ void ControllerNoResponse() {
   hostModeState.tncReady = false;
 }
 
+void BringControllerUp(bool again, void (*sendCommandLines)()) {
+  hostModeState.tncReady = false;
+  for (bool recover = again; !hostModeState.tncReady; recover = true) WakeController(recover);
+  platform::Delay(500);
+  sendCommandLines();
+  SetControllerClock();
+  platform::Delay(500);
+  EnterHostMode();
+}
+
+void SendCommandLines() {
+  for (const Text& command : settings.extraCommands) {
+    SendString(command);  // whole: a line of 255 characters has no room for its CR
+    SendString("\r");
+  }
+}
+
 void SetControllerClock() {
   const Text date = DateText();
   const Text time = TimeText();
@@ -149,14 +167,14 @@ void ReturnToHostMode() {
   EnterHostMode();
   PactorStandby();
   ClearReceivePane();
-  ClearTransmitPane();
+  ClearTransmitText();
   DrawStatusLine();
 }
 
 }  // namespace
 
 void ToggleDumbTerminal() {
-  if (linkStatus.linkState != 'S') return;
+  if (linkStatus.linkState != LinkState::kStandby) return;
   hostModeState.dumbTerminal = !hostModeState.dumbTerminal;
   if (hostModeState.dumbTerminal) {
     LeaveHostMode();

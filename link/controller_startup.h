@@ -2,7 +2,7 @@
 // into host mode and out of it (the dumb terminal and the maildrop check).
 #pragma once
 
-#include "core/text.h"
+#include "base/text.h"
 
 // One wake-up: "*" and "restart", then the sign-on read and checked, which sets
 // tncReady. A controller left in host mode is taken out of it: with recover first, else
@@ -12,6 +12,14 @@ void WakeController(bool recover);
 // tncReady when it names the controller.
 void CheckControllerReady(Text& answer);
 void ControllerNoResponse();
+// Wakes the controller until it signs on, sends the command lines (sendCommandLines)
+// and the clock, and puts it into host mode. Again (a wake-up after the start's): the
+// first wake-up already takes a controller left in host mode out of it (every later
+// one does). The start passes the second read of the configuration, which sends the
+// lines it reads; a later wake-up passes SendCommandLines, the lines read at the start.
+void BringControllerUp(bool again, void (*sendCommandLines)());
+// The configured command lines, each with its CR.
+void SendCommandLines();
 void SetControllerClock();
 void EnterHostMode();
 void ToggleDumbTerminal();

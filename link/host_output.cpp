@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "base/ascii.h"
 #include "config/settings.h"
 #include "platform/pc/timer.h"
 #include "serial/com_port.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/startup.h"
+#include "link/controller_startup.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
 #include "link/operating_modes.h"
@@ -16,8 +16,8 @@
 #include "platform/pc/timer.h"
 #include "screen/date_time.h"
 #include "screen/message_window.h"
+#include "screen/port_notice.h"
 #include "serial/com_port.h"
-#include "serial/port_notice.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ void WakeSilentController() {
   watch.unansweredSinceMs.reset();
   SendString(CommandFrame("OP"));
   if (AnswerWithin(kAnswerWaitMs)) return;
-  BringControllerUp(true);
+  BringControllerUp(true, SendCommandLines);
   PactorStandby();
 }
 

@@ -3,16 +3,14 @@
 
 #include <cstdint>
 
-#include "core/text.h"
+#include "base/link_state.h"
+#include "base/text.h"
 
-// 'S' standby, 'L' listen, 'U' unproto or FEC, 'C' calling, 'K' connected; 0 before
-// the first status.
-using LinkState = char;
 // 'P' PACTOR, 'A' AMTOR, 0 otherwise.
 using ModeFamily = char;
 
 struct LinkStatus {
-  LinkState linkState = 0;
+  LinkState linkState = LinkState::kNone;
   ModeFamily modeFamily = 0;
   PString<6> statusText;
   bool sending = false;

@@ -2,9 +2,8 @@
 
 #include <cctype>
 
+#include "base/ascii.h"
 #include "config/settings.h"
-#include "core/keys.h"
-#include "files/call_list.h"
 #include "files/capture_file.h"
 #include "link/alerts.h"
 #include "link/controller_startup.h"
@@ -14,6 +13,7 @@
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"
+#include "screen/keys.h"
 #include "screen/message_window.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
@@ -36,7 +36,7 @@ void Disconnect() {
 // changes, WORDOUT as the family wants it, and the own-call item.
 void Standby(std::string_view mnemonic, ModeFamily family, std::string_view alert,
              bool wordOutAfter, std::string_view ownCall) {
-  if (linkStatus.linkState == 'K') {
+  if (linkStatus.linkState == LinkState::kConnected) {
     Disconnect();
   } else {
     SendString(CommandFrame(mnemonic));
@@ -83,6 +83,16 @@ Text ReadConnectEntry() {
 
 }  // namespace
 
+void ConnectStation(std::string_view call) {
+  const ModeFamily family = linkStatus.modeFamily;
+  if (family != 'P' && family != 'A') return;
+  SendString(CommandFrame((family == 'P' ? "PG" : "AC") + Text(call)));
+  platform::Delay(settings.charDelay);
+  linkStatus.partnerCall = call;
+  operating.lastCalledCall = call;
+  linkStatus.sending = true;
+}
+
 void PactorStandby() {
   Standby("Pt", 'P', "PSSP", false, " " + settings.myCall + " ");
 }
@@ -98,10 +108,10 @@ void ToggleWordOut() {
 
 void ConnectPrompt() {
   const LinkState state = linkStatus.linkState;
-  if (state == 'C') return;
+  if (state == LinkState::kCalling) return;
   linkStatus.sending = false;
   const uint8_t column = CursorColumn(), row = CursorRow();
-  if (state == 'K' || state == 'U') {
+  if (state == LinkState::kConnected || state == LinkState::kUnproto) {
     ShowMessage("NOT while CONNECT , FEC or Unproto !", 'y');
     return;
   }
@@ -126,8 +136,10 @@ void ConnectPrompt() {
 
 void ToggleListen() {
   const LinkState state = linkStatus.linkState;
-  if (state == 'K' || state == 'U' || state == 'C') return;
-  const bool listening = state == 'L';
+  if (state == LinkState::kConnected || state == LinkState::kUnproto ||
+      state == LinkState::kCalling)
+    return;
+  const bool listening = state == LinkState::kListen;
   if (linkStatus.modeFamily == 'P') SendString(CommandFrame(listening ? "Pt" : "PN"));
   if (linkStatus.modeFamily == 'A') SendString(CommandFrame(listening ? "AM" : "AL"));
   if (!listening) Alert("PSPP");
@@ -135,13 +147,14 @@ void ToggleListen() {
 
 void UnprotoFec() {
   const LinkState state = linkStatus.linkState;
-  if (state == 'C' || state == 'K' || state == 'L') {
+  if (state == LinkState::kCalling || state == LinkState::kConnected ||
+      state == LinkState::kListen) {
     ShowMessage("Switch to  STB  first !", 'y');
     return;
   }
-  if (state != 'U') Alert("PPS");
+  if (state != LinkState::kUnproto) Alert("PPS");
   if (linkStatus.modeFamily == 'P') {
-    if (state == 'U') {
+    if (state == LinkState::kUnproto) {
       SendString(DataFrame(kDisconnect));
       PactorStandby();
       return;
@@ -149,18 +162,23 @@ void UnprotoFec() {
     SendString(CommandFrame("PD"));
   }
   if (linkStatus.modeFamily == 'A') {
-    if (state == 'U') {
+    if (state == LinkState::kUnproto) {
       SendString(DataFrame(kDisconnect));
       AmtorStandby();
     } else {
       SendString(CommandFrame("FE"));
-      linkStatus.linkState = 'U';
+      linkStatus.linkState = LinkState::kUnproto;
     }
   }
   operating.wordOut = false;
   ToggleWordOut();
   SendTcAndSkipReply();
   keys.pollCounter = 200;
+}
+
+void ClearTransmitText() {
+  ClearTransmitPane();
+  SendString(CommandFrame("TC"));
 }
 
 // The reply is read up to its ETB, each byte within the frame time limit, so that a
@@ -178,7 +196,8 @@ void SendTcAndSkipReply() {
 
 void SendCallIdent() {
   const LinkState state = linkStatus.linkState;
-  if (state == 'C' || state == 'S' || state == 'L') return;
+  if (state == LinkState::kCalling || state == LinkState::kStandby || state == LinkState::kListen)
+    return;
   const Text text = '\r' + linkStatus.partnerCall + " de " + settings.myCall +
                     (linkStatus.modeFamily == 'A' ? " =} " : " => ") + '\r';
   SendString(DataFrame(text));
@@ -197,13 +216,13 @@ void ChangeDirection() {
 }
 
 void ToggleMaildropCheck() {
-  if (linkStatus.linkState != 'S') return;
+  if (linkStatus.linkState != LinkState::kStandby) return;
   hostModeState.maildropCheck = !hostModeState.maildropCheck;
   ToggleDumbTerminal();
 }
 
 void ToggleMaildrop() {
-  if (linkStatus.linkState != 'S' || hostModeState.maildropCheck) return;
+  if (linkStatus.linkState != LinkState::kStandby || hostModeState.maildropCheck) return;
   if (!linkStatus.maildropOn) {
     platform::console.textAttr = colours.receiveColour;
     SendString(CommandFrame("TLY"));

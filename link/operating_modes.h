@@ -3,7 +3,9 @@
 // early poll after F7 excepted).
 #pragma once
 
-#include "core/text.h"
+#include <string_view>
+
+#include "base/text.h"
 
 struct OperatingState {
   bool wordOut = false;
@@ -15,9 +17,14 @@ void PactorStandby();
 void AmtorStandby();
 void ToggleWordOut();
 void ConnectPrompt();
+// Sends "PG" + call in PACTOR, "AC" + call in AMTOR (nothing while the mode family is
+// unknown) and records the call as partner call and last called call.
+void ConnectStation(std::string_view call);
 void ToggleListen();
 void UnprotoFec();
 void SendTcAndSkipReply();
+// ALT-T: the transmit pane cleared, and the controller's transmit buffer with it.
+void ClearTransmitText();
 void SendCallIdent();
 void ChangeDirection();
 void ToggleMaildropCheck();

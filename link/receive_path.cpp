@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/ascii.h"
 #include "config/settings.h"
 #include "files/capture_file.h"
 #include "link/alerts.h"
-#include "link/host_output.h"
 #include "link/line_watch.h"
 #include "link/link_state.h"
 #include "link/status_decoder.h"
@@ -129,7 +129,7 @@ void HandleLinkMessage() {
     linkStatus.connectSeen = true;
     Alert("SPSP");
   }
-  if (message.find(':') != std::string_view::npos) linkStatus.linkState = 'S';
+  if (message.find(':') != std::string_view::npos) linkStatus.linkState = LinkState::kStandby;
 }
 
 // The body is written without its ETB and without the 0 of a controller LF, which

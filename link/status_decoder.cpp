@@ -4,30 +4,37 @@
 #include "link/status_decoder.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "config/settings.h"
-#include "core/keys.h"
 #include "files/logbook.h"
 #include "link/alerts.h"
 #include "link/host_output.h"
 #include "link/line_watch.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
+#include "screen/keys.h"
 #include "screen/status_line.h"
 
 namespace {
 
-// The link state a mode sets; 0 leaves it, 'c' means calling or connected.
+// The link state a mode sets; none leaves it, and kCalling stands for calling or
+// connected, as the connect seen says.
 struct ModeEntry {
   std::string_view mode;
   ModeFamily family;
-  LinkState state;
+  std::optional<LinkState> state;
 };
 constexpr std::array kModes{
-    ModeEntry{"Pt", 'P', 0},   ModeEntry{"PN", 'P', 'L'}, ModeEntry{"PD", 'P', 'U'},
-    ModeEntry{"PG", 'P', 'c'}, ModeEntry{"AM", 'A', 0},   ModeEntry{"AL", 'A', 'L'},
-    ModeEntry{"FE", 'A', 'U'}, ModeEntry{"AC", 'A', 'c'},
+    ModeEntry{"Pt", 'P', {}},
+    ModeEntry{"PN", 'P', LinkState::kListen},
+    ModeEntry{"PD", 'P', LinkState::kUnproto},
+    ModeEntry{"PG", 'P', LinkState::kCalling},
+    ModeEntry{"AM", 'A', {}},
+    ModeEntry{"AL", 'A', LinkState::kListen},
+    ModeEntry{"FE", 'A', LinkState::kUnproto},
+    ModeEntry{"AC", 'A', LinkState::kCalling},
 };
 
 constexpr std::array<std::string_view, 7> kArqStatus{
@@ -39,10 +46,10 @@ void DecodeMode(std::string_view mode) {
   for (const ModeEntry& entry : kModes) {
     if (entry.mode != mode) continue;
     linkStatus.modeFamily = entry.family;
-    if (entry.state == 'c') {
-      linkStatus.linkState = linkStatus.connectSeen ? 'K' : 'C';
-    } else if (entry.state != 0) {
-      linkStatus.linkState = entry.state;
+    if (entry.state == LinkState::kCalling) {
+      linkStatus.linkState = linkStatus.connectSeen ? LinkState::kConnected : LinkState::kCalling;
+    } else if (entry.state) {
+      linkStatus.linkState = *entry.state;
     }
   }
 }
@@ -51,8 +58,8 @@ void DecodeArqDigit(char digit) {
   if (digit < '0' || digit > '6') return;
   linkStatus.statusText = kArqStatus[size_t(digit - '0')];
   if (digit == '0') {
-    if (linkStatus.linkState != 'S') Alert("PPP");
-    linkStatus.linkState = 'S';
+    if (linkStatus.linkState != LinkState::kStandby) Alert("PPP");
+    linkStatus.linkState = LinkState::kStandby;
   }
 }
 
@@ -64,8 +71,8 @@ void DecodeStatus() {
   const char digit = frame[4];
   DecodeArqDigit(digit);
   linkStatus.sending = frame[5] == 'S';
-  if (linkStatus.linkState == 'C' && digit == '3') linkStatus.connectSeen = true;
-  if (linkStatus.linkState == 'S') linkStatus.connectSeen = false;
+  if (linkStatus.linkState == LinkState::kCalling && digit == '3') linkStatus.connectSeen = true;
+  if (linkStatus.linkState == LinkState::kStandby) linkStatus.connectSeen = false;
   DrawStatusLine();
 }
 

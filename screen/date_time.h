@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/text.h"
+#include "base/text.h"
 
 Text NumberText(uint32_t value);
 Text DateText();  // "DD.MM.YYYY"

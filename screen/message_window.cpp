@@ -3,8 +3,8 @@
 // without scrolling. It stays until something else is drawn there.
 #include "screen/message_window.h"
 
+#include "base/text.h"
 #include "config/settings.h"
-#include "core/text.h"
 #include "link/alerts.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"

@@ -4,10 +4,10 @@
 // pane, where the operator types.
 #include "screen/panes.h"
 
+#include "base/ascii.h"
 #include "config/settings.h"
-#include "core/keys.h"
-#include "link/host_output.h"
 #include "platform/pc/console.h"
+#include "screen/keys.h"
 #include "screen/primitives.h"
 
 PaneState panes;
@@ -136,5 +136,4 @@ void ClearTransmitPane() {
   platform::ClrScr();
   panes.transmitCursor = {kPaneLeft, kTransmitTop};
   PlaceAt(panes.transmitCursor);
-  SendString(CommandFrame("TC"));
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/video.h"
@@ -16,10 +17,6 @@ ScreenState screen;
 namespace {
 
 inline constexpr uint8_t kHiddenStartLine = 0x20;
-inline constexpr uint8_t kEsc = 0x1B;
-inline constexpr uint8_t kCr = 0x0D;
-inline constexpr uint8_t kBs = 0x08;
-inline constexpr uint8_t kTab = 0x09;
 
 namespace frame {
 inline constexpr uint8_t kTopLeft = 0xC9;
@@ -139,14 +136,14 @@ void ReadLine(Text& text, bool keepCase) {
   text.clear();
   for (;;) {
     uint8_t key = platform::ReadKey();
-    if (key == kEsc) {
+    if (key == ESC) {
       text.clear();
       return;
     }
     if (key == 0) platform::ReadKey();  // the scan code of a function or cursor key
     if (!keepCase) key = UpperCase(key);
-    if (key == kCr) return;
-    if (key == kBs) {
+    if (key == CR) return;
+    if (key == BS) {
       EraseLastEcho(text, startColumn, startRow);
     } else if (key != 0) {
       text += char(key);
@@ -225,7 +222,7 @@ void WriteInPlace(std::string_view text) {
 void ExpandTabs(Text& line) {
   Text result;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line.at(i) != kTab) {
+    if (line.at(i) != TAB) {
       result += line[i];
       continue;
     }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/text.h"
+#include "base/text.h"
 
 inline constexpr int kSaveSlots = 5;
 // The console's tab stops: every eighth column.
@@ -24,6 +24,7 @@ struct ScreenState {
   uint16_t videoSegment = 0xB800;
   uint8_t cursorStart = 6, cursorEnd = 7;            // the shape kept by SaveCursorShape
   std::array<SaveSlot, kSaveSlots + 1> saveSlots{};  // slots 1..5; element 0 unused
+  uint8_t startupVideoMode = 3;  // the text mode found at start, given back at the end
 };
 extern ScreenState screen;
 

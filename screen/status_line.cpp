@@ -69,15 +69,15 @@ std::string_view ModeItem() {
 
 std::string_view LinkItem() {
   switch (linkStatus.linkState) {
-    case 'S':
+    case LinkState::kStandby:
       return "   STB   ";
-    case 'L':
+    case LinkState::kListen:
       return "  LISTEN ";
-    case 'U':
+    case LinkState::kUnproto:
       return linkStatus.modeFamily == 'A' ? "   FEC   " : "  UNPRO  ";
-    case 'C':
+    case LinkState::kCalling:
       return " CALLING ";
-    case 'K':
+    case LinkState::kConnected:
       return " CONNECT ";
     default:
       return "         ";
@@ -86,7 +86,7 @@ std::string_view LinkItem() {
 
 void PartnerItem() {
   const LinkState state = linkStatus.linkState;
-  if (state != 'C' && state != 'K') {
+  if (state != LinkState::kCalling && state != LinkState::kConnected) {
     Item(colours.status2Colour, "        ");
     return;
   }
@@ -100,7 +100,8 @@ void DirectionItem() {
   if (linkStatus.sending) {
     Item(colours.errorColour, " TRANS ");
   } else {
-    Item(colours.status2Colour, state == 'L' || state == 'K' ? " RECV. " : "       ");
+    Item(colours.status2Colour,
+         state == LinkState::kListen || state == LinkState::kConnected ? " RECV. " : "       ");
   }
 }
 
@@ -113,7 +114,9 @@ Text BaudItem() {
 void WriteStatusItems() {
   Item(colours.status1Colour, " F1=Help ");
   Item(colours.status2Colour, ModeItem());
-  Item(linkStatus.linkState == 'K' ? colours.delayedTextColour : colours.status1Colour, LinkItem());
+  Item(linkStatus.linkState == LinkState::kConnected ? colours.delayedTextColour
+                                                     : colours.status1Colour,
+       LinkItem());
   PartnerItem();
   Item(colours.status1Colour,
        linkStatus.statusText.empty() ? std::string_view("      ") : linkStatus.statusText.view());
@@ -174,9 +177,9 @@ inline constexpr LinkKeyHelp kF3Help{38, 'A', "F3  - STOP Calling", "F3  - DISCO
 void WriteLinkKeyHelp(const LinkKeyHelp& key) {
   const LinkState state = linkStatus.linkState;
   const bool ours = linkStatus.modeFamily == key.family;
-  if (ours && state == 'C') {
+  if (ours && state == LinkState::kCalling) {
     WriteAt(key.column, 2, colours.errorColour, key.stopCalling);
-  } else if (ours && state == 'K') {
+  } else if (ours && state == LinkState::kConnected) {
     WriteAt(key.column, 2, colours.errorColour, key.disconnect);
   } else {
     WriteAt(key.column, 2, colours.dialogColour, key.standby);
@@ -188,10 +191,11 @@ void WriteStateHelp() {
   WriteLinkKeyHelp(kF2Help);
   WriteLinkKeyHelp(kF3Help);
   WriteAt(38, 3, colours.dialogColour,
-          state == 'C' || state == 'K' ? "F5" : "F5  - CALL a station");
+          state == LinkState::kCalling || state == LinkState::kConnected ? "F5"
+                                                                         : "F5  - CALL a station");
   WriteAt(6, 4, colours.dialogColour, "F6  - LISTEN ON");
-  if (state == 'L') WriteAt(6, 4, colours.errorColour, "F6  - LISTEN OFF");
-  if (state == 'U') {
+  if (state == LinkState::kListen) WriteAt(6, 4, colours.errorColour, "F6  - LISTEN OFF");
+  if (state == LinkState::kUnproto) {
     WriteAt(38, 4, colours.errorColour, "F7  - Unproto, FEC OFF");
   } else {
     WriteAt(38, 4, colours.dialogColour, "F7  - Unproto(100 Bd),FEC ON");

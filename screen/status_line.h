@@ -4,7 +4,7 @@
 // only the clock keeps what it last showed.
 #pragma once
 
-#include "core/text.h"
+#include "base/text.h"
 
 struct StatusState {
   PString<5> timeNow;        // the time read at the latest clock refresh

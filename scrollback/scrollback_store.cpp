@@ -3,8 +3,8 @@
 // back nothing, since the pane's cursor cannot go back over a line end.
 #include "scrollback/scrollback_store.h"
 
+#include "base/ascii.h"
 #include "config/settings.h"
-#include "link/host_output.h"
 #include "platform/dos/dos_memory.h"
 
 ScrollbackBuffer scrollbackBuffer;

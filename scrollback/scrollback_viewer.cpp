@@ -6,15 +6,16 @@
 // control bytes in the text show as symbols and nothing wraps or scrolls by itself.
 #include "scrollback/scrollback_viewer.h"
 
+#include "base/ascii.h"
+#include "base/scan_codes.h"
+#include "base/text.h"
 #include "config/settings.h"
-#include "core/keys.h"
-#include "core/text.h"
 #include "files/capture_file.h"
 #include "link/alerts.h"
-#include "link/host_output.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/video.h"
+#include "screen/keys.h"
 #include "screen/message_window.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"
@@ -262,25 +263,25 @@ void SaveScrollback() {
 void ActOnKey(const KeyCode& key) {
   if (key.ch != 0) return;
   switch (key.scan) {
-    case scan::kAltF:
+    case key::kAltF:
       SaveScrollback();
       break;
-    case scan::kHome:
+    case key::kHome:
       FirstPage();
       break;
-    case scan::kUp:
+    case key::kUp:
       LineUp();
       break;
-    case scan::kPgUp:
+    case key::kPgUp:
       PageUp();
       break;
-    case scan::kEnd:
+    case key::kEnd:
       LastPage(false);
       break;
-    case scan::kDown:
+    case key::kDown:
       LineDown();
       break;
-    case scan::kPgDn:
+    case key::kPgDn:
       PageDown();
       break;
     default:
@@ -289,7 +290,7 @@ void ActOnKey(const KeyCode& key) {
 }
 
 bool LeavesViewer(const KeyCode& key) {
-  return key.ch == ESC || (key.ch == 0 && key.scan == scan::kAltE);
+  return key.ch == ESC || (key.ch == 0 && key.scan == key::kAltE);
 }
 
 }  // namespace

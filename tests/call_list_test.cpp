@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "config/input_fields.h"
 #include "config/settings.h"
 #include "fake_machine.h"
-#include "link/host_output.h"
 #include "link/link_state.h"
 #include "link/operating_modes.h"
 #include "platform/pc/console.h"

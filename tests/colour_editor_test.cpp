@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scan_codes.h"
 #include "config/installation_screen.h"
 #include "config/settings.h"
 #include "fake_machine.h"
@@ -82,7 +83,7 @@ TEST_F(ColourEditorTest, NumbersAboveFifteenAreAskedAgain) {
 // Keys other than a to i and q ask again, extended keys (Down is 0 and "P") included;
 // q at once still counts as a change of colours.
 TEST_F(ColourEditorTest, OtherKeysAskAgainAndQuitCountsAsAChange) {
-  TypeExtendedKey(80);
+  TypeExtendedKey(key::kDown);
   RunWith("zJ");
   EXPECT_EQ(colours, kColourColours);
   EXPECT_TRUE(installation.coloursChanged);

@@ -4,20 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include "base/scan_codes.h"
 #include "config/config_file.h"
+#include "config/installation_screen.h"
 #include "config/settings.h"
 #include "config_lines.h"
-#include "core/keys.h"
 #include "core/main_loop.h"
 #include "core/startup.h"
 #include "fake_machine.h"
-#include "message_watch.h"
-#include "config/installation_screen.h"
 #include "link/host_output.h"
 #include "link/line_watch.h"
 #include "link/link_state.h"
+#include "message_watch.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/timer.h"
+#include "screen/keys.h"
 #include "screen/panes.h"
 #include "serial/com_port.h"
 
@@ -147,7 +148,7 @@ TEST_F(StartUpTest, WakeUpAfterTheStartKeepsTheSettingsInForceAndSendsTheStartsC
     settings.charDelay = 5;
     const size_t before = controller->sent.size();
     const size_t tones = Tones();
-    BringControllerUp(true);
+    BringControllerUp(true, SendCommandLines);
     const std::string again = controller->SentText().substr(before);
     EXPECT_EQ(settings.myCall, "DK0XX");
     EXPECT_EQ(settings.charDelay, 5);
@@ -167,7 +168,7 @@ TEST_F(StartUpTest, AfterTheInstallationScreenASilentControllerIsWoken) {
     StartUpTest::TearDown();
     SetUp();
     StartUp();
-    linkStatus.linkState = 'S';
+    linkStatus.linkState = LinkState::kStandby;
     if (answers) controller->pollAnswer = "\x01OOPPt0R\x17";
     const size_t before = controller->sent.size();
     TypeKeys("\x1b");
@@ -222,13 +223,13 @@ class HostModeSwitchTest : public TerminalTest {
   void SetUp() override {
     TerminalTest::SetUp();
     hostModeState.hostMode = hostModeState.tncConfigured = true;
-    linkStatus.linkState = 'S';
+    linkStatus.linkState = LinkState::kStandby;
     linkStatus.modeFamily = 'P';
   }
 };
 
 TEST_F(HostModeSwitchTest, F10LeavesHostModeForTheDumbTerminalAndComesBack) {
-  TypeExtendedKey(68);
+  TypeExtendedKey(key::kF10);
   RunPass();
   EXPECT_TRUE(hostModeState.dumbTerminal);
   EXPECT_EQ(wire->SentText(), std::string(CommandFrame("HON")) + "DAY 2603050704\r\r");
@@ -236,7 +237,7 @@ TEST_F(HostModeSwitchTest, F10LeavesHostModeForTheDumbTerminalAndComesBack) {
   EXPECT_NE(RowText(25).find("Dumb   Terminal   Back with F10"), std::string::npos);
 
   wire->sent.clear();
-  TypeExtendedKey(68);
+  TypeExtendedKey(key::kF10);
   RunPass();
   EXPECT_FALSE(hostModeState.dumbTerminal);
   EXPECT_EQ(wire->SentText(), "B\rhost on\r" + std::string(CommandFrame("Pt")) +
@@ -245,7 +246,7 @@ TEST_F(HostModeSwitchTest, F10LeavesHostModeForTheDumbTerminalAndComesBack) {
 }
 
 TEST_F(HostModeSwitchTest, F9OpensTheMaildropCheck) {
-  TypeExtendedKey(67);
+  TypeExtendedKey(key::kF9);
   RunPass();
   EXPECT_TRUE(hostModeState.maildropCheck);
   EXPECT_EQ(wire->SentText(), std::string(CommandFrame("HON")) + "DAY 2603050704\rMDC\r");
@@ -253,18 +254,19 @@ TEST_F(HostModeSwitchTest, F9OpensTheMaildropCheck) {
 }
 
 TEST_F(HostModeSwitchTest, NothingSwitchesOutsideStandbyButTheLatchFlips) {
-  for (LinkState state : {'K', 'L', 'C', 'U'}) {
+  for (LinkState state :
+       {LinkState::kConnected, LinkState::kListen, LinkState::kCalling, LinkState::kUnproto}) {
     linkStatus.linkState = state;
-    TypeExtendedKey(68);
+    TypeExtendedKey(key::kF10);
     RunPass();
     EXPECT_FALSE(hostModeState.dumbTerminal) << state;
   }
   EXPECT_TRUE(wire->sent.empty());
   EXPECT_FALSE(keys.f10Latch);  // four presses
-  TypeExtendedKey(68);
+  TypeExtendedKey(key::kF10);
   RunPass();
-  linkStatus.linkState = 'S';
-  TypeExtendedKey(67);  // F9 is refused while the latch is set
+  linkStatus.linkState = LinkState::kStandby;
+  TypeExtendedKey(key::kF9);  // F9 is refused while the latch is set
   RunPass();
   EXPECT_FALSE(hostModeState.maildropCheck);
 }

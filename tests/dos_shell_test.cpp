@@ -41,7 +41,7 @@ class DosShellTest : public TerminalTest {
     comSpec.emplace("ComSpec", recorder);
     childTopRow.clear();
     platform::SetChildHooks(LookAtScreenBeforeChild, nullptr);
-    linkStatus.linkState = 'S';
+    linkStatus.linkState = LinkState::kStandby;
   }
   void TearDown() override {
     platform::SetChildHooks(nullptr, nullptr);
@@ -88,7 +88,7 @@ TEST_F(DosShellTest, TheShellGetsNoArgumentsAndTheScreenComesBackInTheColoursInF
 }
 
 TEST_F(DosShellTest, TheShellOpensInEveryLinkState) {
-  linkStatus.linkState = 'K';
+  linkStatus.linkState = LinkState::kConnected;
   DosShell();
   EXPECT_EQ(Arguments(), "");
 }
@@ -135,12 +135,14 @@ TEST_P(RunEditorTest, RunsTheEditorThroughTheInterpreterOnlyInStandby) {
 
 INSTANTIATE_TEST_SUITE_P(
     Editors, RunEditorTest,
-    ::testing::Values(EditorCase{"Nano", 'S', "nano", "[-c][nano]"},
-                      EditorCase{"NvimWithFile", 'S', "NVIM CQ.TXT", "[-c][NVIM CQ.TXT]"},
-                      EditorCase{"NAlone", 'S', "N", "none"}, EditorCase{"Empty", 'S', "", "none"},
-                      EditorCase{"Connected", 'K', "nano", "none"},
-                      EditorCase{"Unproto", 'U', "nano", "none"},
-                      EditorCase{"NoStatusYet", 0, "nano", "none"}),
+    ::testing::Values(EditorCase{"Nano", LinkState::kStandby, "nano", "[-c][nano]"},
+                      EditorCase{"NvimWithFile", LinkState::kStandby, "NVIM CQ.TXT",
+                                 "[-c][NVIM CQ.TXT]"},
+                      EditorCase{"NAlone", LinkState::kStandby, "N", "none"},
+                      EditorCase{"Empty", LinkState::kStandby, "", "none"},
+                      EditorCase{"Connected", LinkState::kConnected, "nano", "none"},
+                      EditorCase{"Unproto", LinkState::kUnproto, "nano", "none"},
+                      EditorCase{"NoStatusYet", LinkState::kNone, "nano", "none"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DosShellTest, TheBuiltInDefaultsHaveNoEditor) {

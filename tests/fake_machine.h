@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
+#include "base/link_state.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/video.h"
 #include "test_wire.h"
@@ -20,6 +22,11 @@
 void ResetMachine();
 // ResetMachine, then a TestWire behind COM1 (owned by the platform).
 TestWire* ResetMachineWithWire();
+
+// A link state in a test's message as the letter the controller's status gives.
+inline std::ostream& operator<<(std::ostream& out, LinkState state) {
+  return state == LinkState::kNone ? out << "none" : out << char(state);
+}
 
 // The characters of a screen row (1-based), columns first..last (1-based).
 std::string RowText(int row, int first = 1, int last = 80);

@@ -34,7 +34,7 @@ class FileTransmissionTest : public TerminalTest {
  protected:
   void SetUp() override {
     TerminalTest::SetUp();
-    linkStatus.linkState = 'U';
+    linkStatus.linkState = LinkState::kUnproto;
     linkStatus.modeFamily = 'P';
     linkStatus.sending = true;
   }
@@ -98,7 +98,7 @@ TEST_F(FileTransmissionTest, FramingBytesAreEscapedA04hIsLeftOutAndCtrlZEndsTheT
 }
 
 TEST_F(FileTransmissionTest, DuringTheMaildropCheckTheTextGoesOutBare) {
-  linkStatus.linkState = 'S';
+  linkStatus.linkState = LinkState::kStandby;
   hostModeState.maildropCheck = true;
   hostModeState.dumbTerminal = true;
   Put("MAIL.TXT", std::string(80, 'm'));
@@ -323,13 +323,16 @@ TEST_P(AltSTest, AltSSendsOnlyWhenConnectedInUnprotoOrInTheMaildropCheck) {
 INSTANTIATE_TEST_SUITE_P(
     AltS, AltSTest,
     ::testing::Values(
-        AltSCase{"Calling", 'C', false, "NOT while calling a station !"},
-        AltSCase{"Standby", 'S', false, "Only when Connected or Unproto !"},
-        AltSCase{"Listen", 'L', false, "Only when Connected or Unproto !"},
-        AltSCase{"NoStatusYet", 0, false, "Only when Connected or Unproto !"},
-        AltSCase{"Connected", 'K', false, "Reading the file: T.TXT   To STOP use ESC!!"},
-        AltSCase{"Unproto", 'U', false, "Reading the file: T.TXT   To STOP use ESC!!"},
-        AltSCase{"MaildropCheck", 'S', true, "Reading the file: T.TXT   To STOP use ESC!!"}),
+        AltSCase{"Calling", LinkState::kCalling, false, "NOT while calling a station !"},
+        AltSCase{"Standby", LinkState::kStandby, false, "Only when Connected or Unproto !"},
+        AltSCase{"Listen", LinkState::kListen, false, "Only when Connected or Unproto !"},
+        AltSCase{"NoStatusYet", LinkState::kNone, false, "Only when Connected or Unproto !"},
+        AltSCase{"Connected", LinkState::kConnected, false,
+                 "Reading the file: T.TXT   To STOP use ESC!!"},
+        AltSCase{"Unproto", LinkState::kUnproto, false,
+                 "Reading the file: T.TXT   To STOP use ESC!!"},
+        AltSCase{"MaildropCheck", LinkState::kStandby, true,
+                 "Reading the file: T.TXT   To STOP use ESC!!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CqCase {
@@ -360,13 +363,16 @@ TEST_P(CqTest, F8SendsTheCqTextOfTheModeFamilyInUnprotoOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Cq, CqTest,
     ::testing::Values(
-        CqCase{"Connected", 'K', 'A', "NOT while calling or while connected !", ""},
-        CqCase{"Calling", 'C', 'A', "NOT while calling or while connected !", ""},
-        CqCase{"Standby", 'S', 'A', "Switch to TRANSMIT  first !", ""},
-        CqCase{"Listen", 'L', 'A', "Switch to TRANSMIT  first !", ""},
-        CqCase{"PactorWithoutItsFile", 'U', 'P', " Error :  File TELVARA.CQP  NOT FOUND ", ""},
-        CqCase{"Amtor", 'U', 'A', "End of reading file: TELVARA.CQA !", "\x01 CQ CQ de DK5XY\x17"},
-        CqCase{"NoModeFamilyYet", 'U', 0, "", ""}),
+        CqCase{"Connected", LinkState::kConnected, 'A', "NOT while calling or while connected !",
+               ""},
+        CqCase{"Calling", LinkState::kCalling, 'A', "NOT while calling or while connected !", ""},
+        CqCase{"Standby", LinkState::kStandby, 'A', "Switch to TRANSMIT  first !", ""},
+        CqCase{"Listen", LinkState::kListen, 'A', "Switch to TRANSMIT  first !", ""},
+        CqCase{"PactorWithoutItsFile", LinkState::kUnproto, 'P',
+               " Error :  File TELVARA.CQP  NOT FOUND ", ""},
+        CqCase{"Amtor", LinkState::kUnproto, 'A', "End of reading file: TELVARA.CQA !",
+               "\x01 CQ CQ de DK5XY\x17"},
+        CqCase{"NoModeFamilyYet", LinkState::kUnproto, 0, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/ascii.h"
 #include "config/settings.h"
 #include "fake_machine.h"
 #include "platform/pc/machine.h"

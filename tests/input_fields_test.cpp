@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/scan_codes.h"
 #include "fake_machine.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/video.h"
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, AskChoiceCases,
 
 TEST_F(InputFieldsTest, ChoiceShowsTheCurrentCharacterAndTakesNoScanCodeForAKey) {
   char field = 'n';
-  TypeExtendedKey(65);  // F7: its scan code is the letter A, which the mask makes 'a'
+  TypeExtendedKey(key::kF7);  // F7: its scan code is the letter A, which the mask makes 'a'
   TypeKeys("o");
   AskChoice(4, 22, field, 32, "Parity (\"e\"ven,\"o\"dd,\"n\"one)", "eona");
   EXPECT_EQ(field, 'o');

@@ -60,7 +60,7 @@ class InstallationTest : public FakeMachineTest {
     FakeMachineTest::SetUp();
     ComOpen(1, 9600, 8, 'n', 1, 'K');
     DrawTerminalScreen();
-    linkStatus.linkState = 'S';
+    linkStatus.linkState = LinkState::kStandby;
     wire->sent.clear();
   }
   // Runs the screen with keys typed ahead; a minute later (after every wait of theirs)
@@ -292,7 +292,8 @@ TEST_F(InstallationTest, SaveItemWritesTheFile) {
 }
 
 TEST_F(InstallationTest, ConfigureKeyActsOnlyInStandby) {
-  for (LinkState state : {'K', 'C', 'L', 'U'}) {
+  for (LinkState state :
+       {LinkState::kConnected, LinkState::kCalling, LinkState::kListen, LinkState::kUnproto}) {
     linkStatus.linkState = state;
     TypeKeys("m");
     ConfigureKey();

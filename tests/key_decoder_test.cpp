@@ -129,7 +129,7 @@ TEST(KeyDecoderTest, OrdinaryKeys) {
       {"keypad Enter", {Code(0, kEnter)}, {OrdinaryKey(0x0D)}},
       {"Tab", {Ch(0, '\t')}, {OrdinaryKey(0x09)}},
       {"Ctrl+C is the byte", {Ch(0, 0x03)}, {OrdinaryKey(0x03)}},
-      {"Ctrl+@ is extended 3", {Ch(0, 0)}, {ExtendedKey(3)}},
+      {"Ctrl+@ is extended 3", {Ch(0, 0)}, {ExtendedKey(key::kNul)}},
       {"code page 437 letter", {Ch(0, U'ü')}, {OrdinaryKey(0x81)}},
       // ø has no glyph in code page 437: it is dropped, not taken as Alt+X.
       {"accented letters are letters, not Alt keys",
@@ -143,10 +143,10 @@ TEST(KeyDecoderTest, OrdinaryKeys) {
 
 TEST(KeyDecoderTest, FunctionAndEditingKeys) {
   ExpectCases({
-      {"F1", {Code(0, kF1)}, {ExtendedKey(59)}},
-      {"F10", {Code(0, kF10)}, {ExtendedKey(68)}},
-      {"End", {Code(0, kEnd)}, {ExtendedKey(79)}},
-      {"Del", {Code(0, kDel)}, {ExtendedKey(83)}},
+      {"F1", {Code(0, kF1)}, {ExtendedKey(key::kF1)}},
+      {"F10", {Code(0, kF10)}, {ExtendedKey(key::kF10)}},
+      {"End", {Code(0, kEnd)}, {ExtendedKey(key::kEnd)}},
+      {"Del", {Code(0, kDel)}, {ExtendedKey(key::kDel)}},
       {"a code the table lacks", {Code(0, kUnbound), Ch(0, 'x')}, {OrdinaryKey('x')}},
   });
 }
@@ -183,14 +183,16 @@ TEST(KeyDecoderTest, EightBitMetaWhenAskedFor) {
 // byte, gives the key, and never types a part of the sequence.
 TEST(KeyDecoderTest, SequencesWhoseBytesComeSlowly) {
   ExpectCases({
-      {"F1", {Ch(0, 0x1B), Ch(80, 'O'), Ch(160, 'P')}, {ExtendedKey(59)}},
+      {"F1", {Ch(0, 0x1B), Ch(80, 'O'), Ch(160, 'P')}, {ExtendedKey(key::kF1)}},
       {"F5",
        {Ch(0, 0x1B), Ch(60, '['), Ch(120, '1'), Ch(400, '5'), Ch(850, '~')},
-       {ExtendedKey(63)}},
-      {"Alt+F1", Join(Bytes(0, "\x1b[1;"), {Ch(300, '3'), Ch(700, 'P')}), {ExtendedKey(104)}},
+       {ExtendedKey(key::kF5)}},
+      {"Alt+F1",
+       Join(Bytes(0, "\x1b[1;"), {Ch(300, '3'), Ch(700, 'P')}),
+       {ExtendedKey(key::kAltF1)}},
       {"Linux console F1",
        {Ch(0, 0x1B), Ch(100, '['), Ch(200, '['), Ch(300, 'A')},
-       {ExtendedKey(59)}},
+       {ExtendedKey(key::kF1)}},
       {"never completed",
        {Ch(0, 0x1B), Ch(100, '['), Ch(200, '1'), Time(700), Ch(800, 'x')},
        {OrdinaryKey('x')}},
@@ -216,12 +218,12 @@ TEST(KeyDecoderTest, EscFollowedByAnExtendedKey) {
       {"Esc F1 is Alt+F1", {Ch(0, 0x1B), Code(200, kF1)}, {Alt(104)}},
       {"Esc F5 is Alt+F5", {Ch(0, 0x1B), Code(200, kF5)}, {Alt(108)}},
       {"Esc F9 is Alt+F9", {Ch(0, 0x1B), Code(499, kF9)}, {Alt(112)}},
-      {"Esc End is Ctrl+End", {Ch(0, 0x1B), Code(100, kEnd)}, {ExtendedKey(117)}},
-      {"Esc Home is Ctrl+Home", {Ch(0, 0x1B), Code(0, kHome)}, {ExtendedKey(119)}},
-      {"Esc PgDn is Ctrl+PgDn", {Ch(0, 0x1B), Code(0, kPgDn)}, {ExtendedKey(118)}},
-      {"Esc Del has no such form", {Ch(0, 0x1B), Code(0, kDel)}, {kEsc, ExtendedKey(83)}},
+      {"Esc End is Ctrl+End", {Ch(0, 0x1B), Code(100, kEnd)}, {ExtendedKey(key::kCtrlEnd)}},
+      {"Esc Home is Ctrl+Home", {Ch(0, 0x1B), Code(0, kHome)}, {ExtendedKey(key::kCtrlHome)}},
+      {"Esc PgDn is Ctrl+PgDn", {Ch(0, 0x1B), Code(0, kPgDn)}, {ExtendedKey(key::kCtrlPgDn)}},
+      {"Esc Del has no such form", {Ch(0, 0x1B), Code(0, kDel)}, {kEsc, ExtendedKey(key::kDel)}},
       {"Esc then an unknown key", {Ch(0, 0x1B), Code(0, kUnbound)}, {kEsc}},
-      {"End after the window", {Ch(0, 0x1B), Code(500, kEnd)}, {kEsc, ExtendedKey(79)}},
+      {"End after the window", {Ch(0, 0x1B), Code(500, kEnd)}, {kEsc, ExtendedKey(key::kEnd)}},
   });
 }
 
@@ -250,7 +252,9 @@ TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
       {"private parameters", Join(Bytes(0, "\x1b[?1;2c"), {Ch(0, 'd')}), {OrdinaryKey('d')}},
       {"two in a row", Bytes(0, "\x1b[1;9X\x1b[2;9Xz"), {OrdinaryKey('z')}},
       {"cut short by a control", Bytes(0, "\x1b[12\r"), {OrdinaryKey(0x0D)}},
-      {"cut short by a known key", Join(Bytes(0, "\x1b[12"), {Code(0, kF1)}), {ExtendedKey(59)}},
+      {"cut short by a known key",
+       Join(Bytes(0, "\x1b[12"), {Code(0, kF1)}),
+       {ExtendedKey(key::kF1)}},
       {"unfinished, then typing", Join(Bytes(0, "\x1b[12"), {Ch(500, '5')}), {OrdinaryKey('5')}},
       {"followed by Esc", Join(Bytes(0, "\x1b[1;9X"), {Ch(0, 0x1B), Ch(0, 'k')}), {Alt(37)}},
   });

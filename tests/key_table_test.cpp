@@ -88,31 +88,31 @@ void ExpectKeys(const char* term, const std::vector<Sent>& sent) {
 
 // What xterm sends, and tmux sends to its panes whatever TERM says.
 const std::vector<Sent> kXtermKeys = {
-    {"\033OP", ExtendedKey(59)},
-    {"\033OQ", ExtendedKey(60)},
-    {"\033[15~", ExtendedKey(63)},
-    {"\033[21~", ExtendedKey(68)},
-    {"\033[1;3P", ExtendedKey(104)},
-    {"\033[15;3~", ExtendedKey(108)},
-    {"\033[20;3~", ExtendedKey(112)},
-    {"\033[21;3~", ExtendedKey(113)},
-    {"\033[1;2P", ExtendedKey(84)},
-    {"\033[1;5P", ExtendedKey(94)},
-    {"\033[1;5F", ExtendedKey(117)},
-    {"\033[1;5H", ExtendedKey(119)},
-    {"\033[5;5~", ExtendedKey(132)},
-    {"\033[6;5~", ExtendedKey(118)},
-    {"\033[1;5D", ExtendedKey(115)},
-    {"\033[1;5C", ExtendedKey(116)},
-    {"\033[3~", ExtendedKey(83)},
-    {"\033[2~", ExtendedKey(82)},
-    {"\033[5~", ExtendedKey(73)},
-    {"\033[6~", ExtendedKey(81)},
-    {"\033OA", ExtendedKey(72)},
-    {"\033[B", ExtendedKey(80)},
-    {"\033OD", ExtendedKey(75)},
-    {"\033[C", ExtendedKey(77)},
-    {"\033[Z", ExtendedKey(15)},
+    {"\033OP", ExtendedKey(key::kF1)},
+    {"\033OQ", ExtendedKey(key::kF2)},
+    {"\033[15~", ExtendedKey(key::kF5)},
+    {"\033[21~", ExtendedKey(key::kF10)},
+    {"\033[1;3P", ExtendedKey(key::kAltF1)},
+    {"\033[15;3~", ExtendedKey(key::kAltF5)},
+    {"\033[20;3~", ExtendedKey(key::kAltF9)},
+    {"\033[21;3~", ExtendedKey(key::kAltF10)},
+    {"\033[1;2P", ExtendedKey(key::kShiftF1)},
+    {"\033[1;5P", ExtendedKey(key::kCtrlF1)},
+    {"\033[1;5F", ExtendedKey(key::kCtrlEnd)},
+    {"\033[1;5H", ExtendedKey(key::kCtrlHome)},
+    {"\033[5;5~", ExtendedKey(key::kCtrlPgUp)},
+    {"\033[6;5~", ExtendedKey(key::kCtrlPgDn)},
+    {"\033[1;5D", ExtendedKey(key::kCtrlLeft)},
+    {"\033[1;5C", ExtendedKey(key::kCtrlRight)},
+    {"\033[3~", ExtendedKey(key::kDel)},
+    {"\033[2~", ExtendedKey(key::kIns)},
+    {"\033[5~", ExtendedKey(key::kPgUp)},
+    {"\033[6~", ExtendedKey(key::kPgDn)},
+    {"\033OA", ExtendedKey(key::kUp)},
+    {"\033[B", ExtendedKey(key::kDown)},
+    {"\033OD", ExtendedKey(key::kLeft)},
+    {"\033[C", ExtendedKey(key::kRight)},
+    {"\033[Z", ExtendedKey(key::kShiftTab)},
     // The keypad in application mode.
     {"\033Ok", OrdinaryKey('+')},
     {"\033Om", OrdinaryKey('-')},
@@ -125,8 +125,8 @@ const std::vector<Sent> kXtermKeys = {
 
 TEST(KeyTableTest, Xterm) {
   std::vector<Sent> sent = kXtermKeys;
-  sent.insert(sent.end(), {{"\033OH", ExtendedKey(71)},
-                           {"\033OF", ExtendedKey(79)},
+  sent.insert(sent.end(), {{"\033OH", ExtendedKey(key::kHome)},
+                           {"\033OF", ExtendedKey(key::kEnd)},
                            {"\033OM", OrdinaryKey(0x0D)},
                            {"\177", OrdinaryKey(0x08)}});
   ExpectKeys("xterm", sent);
@@ -134,26 +134,28 @@ TEST(KeyTableTest, Xterm) {
 
 TEST(KeyTableTest, TmuxUnderTermScreen) {
   std::vector<Sent> sent = kXtermKeys;
-  sent.insert(sent.end(), {{"\033[1~", ExtendedKey(71)}, {"\033[4~", ExtendedKey(79)}});
+  sent.insert(sent.end(),
+              {{"\033[1~", ExtendedKey(key::kHome)}, {"\033[4~", ExtendedKey(key::kEnd)}});
   ExpectKeys("screen", sent);
 }
 
 TEST(KeyTableTest, TmuxUnderTermTmux256Color) {
   std::vector<Sent> sent = kXtermKeys;
-  sent.insert(sent.end(), {{"\033[1~", ExtendedKey(71)}, {"\033[4~", ExtendedKey(79)}});
+  sent.insert(sent.end(),
+              {{"\033[1~", ExtendedKey(key::kHome)}, {"\033[4~", ExtendedKey(key::kEnd)}});
   ExpectKeys("tmux-256color", sent);
 }
 
 TEST(KeyTableTest, LinuxConsole) {
   ExpectKeys("linux", {
-                          {"\033[[A", ExtendedKey(59)},
-                          {"\033[[E", ExtendedKey(63)},
-                          {"\033[17~", ExtendedKey(64)},
-                          {"\033[21~", ExtendedKey(68)},
-                          {"\033[1~", ExtendedKey(71)},
-                          {"\033[4~", ExtendedKey(79)},
-                          {"\033[3~", ExtendedKey(83)},
-                          {"\033[A", ExtendedKey(72)},
+                          {"\033[[A", ExtendedKey(key::kF1)},
+                          {"\033[[E", ExtendedKey(key::kF5)},
+                          {"\033[17~", ExtendedKey(key::kF6)},
+                          {"\033[21~", ExtendedKey(key::kF10)},
+                          {"\033[1~", ExtendedKey(key::kHome)},
+                          {"\033[4~", ExtendedKey(key::kEnd)},
+                          {"\033[3~", ExtendedKey(key::kDel)},
+                          {"\033[A", ExtendedKey(key::kUp)},
                       });
   // The console's Shift+F3 is its kf13, which is not xterm's Shift+F1.
   HostTerminal linux("linux");

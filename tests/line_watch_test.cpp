@@ -22,7 +22,7 @@ class LineWatchTest : public TerminalTest {
   void SetUp() override {
     TerminalTest::SetUp();
     hostModeState.hostMode = true;
-    linkStatus.linkState = 'S';
+    linkStatus.linkState = LinkState::kStandby;
   }
   // The main loop's status poll, then its read of what came.
   void Poll() {

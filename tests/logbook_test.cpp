@@ -62,8 +62,8 @@ class LogbookTest : public TerminalTest {
   }
   static void Contact(const char* call, const char* from, const char* to, ModeFamily mode = 'P') {
     linkStatus.partnerCall = call;
-    PollAt(from, 'K', mode);
-    PollAt(to, 'S', mode);
+    PollAt(from, LinkState::kConnected, mode);
+    PollAt(to, LinkState::kStandby, mode);
   }
   static void PressAltI(const char* typed) {
     TypeKeys(typed);
@@ -98,11 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LogbookTest, TheFirstHalfIsOnDiskWhileTheContactLasts) {
   linkStatus.partnerCall = "OE3XYZ";
-  PollAt("09:15", 'K', 'A');
+  PollAt("09:15", LinkState::kConnected, 'A');
   EXPECT_EQ(FileBytes("TELVARA.LOG"), "OE3XYZ    A  05.03.2026  09:15");
-  PollAt("09:16", 'L', 'A');  // other states keep the entry open
-  PollAt("09:17", 'K', 'A');
-  PollAt("09:20", 'S', 'A');
+  PollAt("09:16", LinkState::kListen, 'A');  // other states keep the entry open
+  PollAt("09:17", LinkState::kConnected, 'A');
+  PollAt("09:20", LinkState::kStandby, 'A');
   EXPECT_EQ(FileBytes("TELVARA.LOG"), "OE3XYZ    A  05.03.2026  09:15...09:20  \r\n");
 }
 
@@ -129,12 +129,12 @@ TEST_F(LogbookTest, EntriesAreAppendedAndAnUnendedLastLineIsEndedFirst) {
 }
 
 TEST_F(LogbookTest, NoCallNoEntryUntilAltKSetsOneAndDiskLogOffStopsOnlyNewEntries) {
-  PollAt("12:00", 'K');
+  PollAt("12:00", LinkState::kConnected);
   EXPECT_FALSE(std::filesystem::exists("TELVARA.LOG"));
   linkStatus.partnerCall = "K1ABC";  // ALT-K during the contact
-  PollAt("12:03", 'K');
+  PollAt("12:03", LinkState::kConnected);
   settings.diskLog = "OFF";
-  PollAt("12:09", 'S');
+  PollAt("12:09", LinkState::kStandby);
   EXPECT_EQ(FileBytes("TELVARA.LOG"), "K1ABC     P  05.03.2026  12:03...12:09  \r\n");
   Contact("K2XYZ", "12:20", "12:30");
   EXPECT_EQ(FileBytes("TELVARA.LOG"), "K1ABC     P  05.03.2026  12:03...12:09  \r\n");
@@ -142,11 +142,11 @@ TEST_F(LogbookTest, NoCallNoEntryUntilAltKSetsOneAndDiskLogOffStopsOnlyNewEntrie
 
 TEST_F(LogbookTest, TheEntryWaitsForAModeLetterAndKeepsAWholeInfoText) {
   linkStatus.partnerCall = "DL1AB";
-  PollAt("09:00", 'K', 0);  // a status that named no mode
+  PollAt("09:00", LinkState::kConnected, 0);  // a status that named no mode
   EXPECT_FALSE(std::filesystem::exists("TELVARA.LOG"));
-  PollAt("09:01", 'K', 'P');
+  PollAt("09:01", LinkState::kConnected, 'P');
   logbook.logInfo = std::string(255, 'X');
-  PollAt("09:30", 'S');
+  PollAt("09:30", LinkState::kStandby);
   EXPECT_EQ(FileBytes("TELVARA.LOG"),
             "DL1AB     P  05.03.2026  09:01...09:30  " + std::string(255, 'X') + "\r\n");
 }
@@ -155,17 +155,17 @@ TEST_F(LogbookTest, ControlBytesInCallOrInfoCannotBreakTheLine) {
   linkStatus.partnerCall =
       "DL1\x1a"
       "AB";
-  PollAt("08:00", 'K');
+  PollAt("08:00", LinkState::kConnected);
   logbook.logInfo =
       "NAME\nHANS\x1a"
       "73";
-  PollAt("08:05", 'S');
+  PollAt("08:05", LinkState::kStandby);
   EXPECT_EQ(FileBytes("TELVARA.LOG"), "DL1 AB    P  05.03.2026  08:00...08:05  NAME HANS 73\r\n");
 }
 
 TEST_F(LogbookTest, AltIAsksForTheInfoTextThatEndsTheLine) {
   linkStatus.partnerCall = "DL1AB";
-  PollAt("14:02", 'K');
+  PollAt("14:02", LinkState::kConnected);
   const std::vector<platform::Cell> before(platform::VideoCells().begin(),
                                            platform::VideoCells().end());
   const Place cursor = Cursor();
@@ -183,7 +183,7 @@ TEST_F(LogbookTest, AltIAsksForTheInfoTextThatEndsTheLine) {
   PressAltI("qth wien\r");  // replaces the first text
   PressAltI("\r");          // an empty answer keeps it
   PressAltI("\x1b");
-  PollAt("14:31", 'S');
+  PollAt("14:31", LinkState::kStandby);
   EXPECT_EQ(FileBytes("TELVARA.LOG"), "DL1AB     P  05.03.2026  14:02...14:31  QTH WIEN\r\n");
   EXPECT_TRUE(logbook.logInfo.empty());
 }
@@ -192,7 +192,10 @@ TEST_F(LogbookTest, AltIOutsideAConnectionOrWithTheDiskLogOffOnlyTellsSo) {
   const struct {
     LinkState state;
     const char* diskLog;
-  } cases[] = {{'S', "ON"}, {'C', "ON"}, {'U', "ON"}, {'K', "OFF"}};
+  } cases[] = {{LinkState::kStandby, "ON"},
+               {LinkState::kCalling, "ON"},
+               {LinkState::kUnproto, "ON"},
+               {LinkState::kConnected, "OFF"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
     linkStatus.linkState = c.state;
@@ -208,7 +211,7 @@ TEST_F(LogbookTest, AltIOutsideAConnectionOrWithTheDiskLogOffOnlyTellsSo) {
 
 TEST_F(LogbookTest, TheMainLoopTakesAltI) {
   linkStatus.partnerCall = "DL1AB";
-  PollAt("14:02", 'K');
+  PollAt("14:02", LinkState::kConnected);
   TypeExtendedKey(kScanAltI);
   TypeKeys("RST 599\r");
   for (int i = 0; i < 3; ++i) RunPass();
@@ -267,12 +270,12 @@ TEST_F(LogbookTest, AnUnwritableLogbookGivesOneMessagePerContactAndNoOpenEntry) 
     for (int contact = 0; contact < 2; ++contact) {
       const size_t tones = Tones();
       linkStatus.partnerCall = "DL1AB";
-      for (int poll = 0; poll < 5; ++poll) PollAt("10:00", 'K');
+      for (int poll = 0; poll < 5; ++poll) PollAt("10:00", LinkState::kConnected);
       EXPECT_NE(RowText(25).find("ERROR: logbook TELVARA.LOG cannot be written !"),
                 std::string::npos);
       EXPECT_EQ(Tones(), tones + 1 + 3);  // the file error's alert and the message's tones
       EXPECT_FALSE(logbook.logEntryOpen);
-      PollAt("10:05", 'S');
+      PollAt("10:05", LinkState::kStandby);
       EXPECT_EQ(Tones(), tones + 4);
     }
   }
@@ -280,7 +283,7 @@ TEST_F(LogbookTest, AnUnwritableLogbookGivesOneMessagePerContactAndNoOpenEntry) 
 
 TEST_F(LogbookTest, ProgramEndCompletesTheOpenEntryWithTheTimeOfTheEnd) {
   linkStatus.partnerCall = "DL1AB";
-  PollAt("07:04", 'K');
+  PollAt("07:04", LinkState::kConnected);
   EXPECT_EXIT(
       {
         platform::SetVirtualWallClock({2026, 3, 5, 4}, {7, 58, 0, 0});
@@ -293,7 +296,7 @@ TEST_F(LogbookTest, ProgramEndCompletesTheOpenEntryWithTheTimeOfTheEnd) {
 
 TEST_F(LogbookTest, ATerminatingSignalCompletesTheOpenEntryThroughTheExitHandler) {
   linkStatus.partnerCall = "DL1AB";
-  PollAt("07:04", 'K');
+  PollAt("07:04", LinkState::kConnected);
   EXPECT_EXIT(platform::RunProgram([] {
                 InstallExitHandler();
                 platform::SetVirtualWallClock({2026, 3, 5, 4}, {7, 12, 0, 0});
@@ -349,10 +352,10 @@ AdifFile ParseAdif(const std::string& text) {
 TEST_F(LogbookTest, EveryCompletedEntryIsAnAdifRecordInUtc) {
   settings.myCall = "OE1XYZ";
   linkStatus.partnerCall = "DL1AB";
-  PollAt("07:04", 'K');
+  PollAt("07:04", LinkState::kConnected);
   logbook.logInfo = "NAME J\x94RG";  // code page 437: o umlaut
   platform::Delay(61'000);
-  PollAt("07:05", 'S');
+  PollAt("07:05", LinkState::kStandby);
   settings.myCall = "";
   Contact("OE3XYZ", "07:06", "07:06", 'A');
   const AdifFile adif = ParseAdif(FileBytes("TELVARA.ADI"));

@@ -4,14 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "base/scan_codes.h"
 #include "config/settings.h"
-#include "core/keys.h"
 #include "fake_machine.h"
 #include "link/link_state.h"
 #include "message_watch.h"
 #include "platform/pc/console.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/timer.h"
+#include "screen/keys.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"
@@ -23,7 +24,7 @@ class MainLoopTest : public TerminalTest {
  protected:
   void SetUp() override {
     TerminalTest::SetUp();
-    linkStatus.linkState = 'S';
+    linkStatus.linkState = LinkState::kStandby;
   }
   void Passes(int n) {
     for (int i = 0; i < n; ++i) RunPass();
@@ -44,7 +45,7 @@ TEST_F(MainLoopTest, ReturnInStandbySendsTheBareCrAndTheLineFeedSendsNothing) {
 // RETURN ends the frame, since the LF it queues goes first: alone in the empty frame,
 // or at the head of the keys that wait, not sent but paced.
 TEST_F(MainLoopTest, ReturnWhileConnectedEndsTheFrameAndItsLineFeedGoesNext) {
-  for (LinkState state : {'K', 'U'}) {
+  for (LinkState state : {LinkState::kConnected, LinkState::kUnproto}) {
     wire->sent.clear();
     linkStatus.linkState = state;
     TypeKeys("a\r");
@@ -61,10 +62,11 @@ TEST_F(MainLoopTest, ReturnWhileConnectedEndsTheFrameAndItsLineFeedGoesNext) {
 
 // One key a pass, as a bare byte, also with keys waiting; in the dumb terminal too.
 TEST_F(MainLoopTest, TypedCharactersGoOutBareInEveryOtherState) {
-  for (LinkState state : {'S', 'L', 'C', '\0', 'K'}) {
+  for (LinkState state : {LinkState::kStandby, LinkState::kListen, LinkState::kCalling,
+                          LinkState::kNone, LinkState::kConnected}) {
     wire->sent.clear();
     linkStatus.linkState = state;
-    hostModeState.dumbTerminal = state == 'K';
+    hostModeState.dumbTerminal = state == LinkState::kConnected;
     TypeKeys("qr");
     Passes(1);
     EXPECT_EQ(wire->SentText(), "q") << int(state);
@@ -92,7 +94,7 @@ TEST_F(MainLoopTest, KeysWaitingWhileConnectedGoInOneFrameAndAreAllEchoed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sent);
     ClearTransmitPane();
-    linkStatus.linkState = 'K';
+    linkStatus.linkState = LinkState::kConnected;
     wire->sent.clear();
     TypeKeys(c.typed);
     Passes(1);
@@ -111,7 +113,7 @@ TEST_F(MainLoopTest, KeysWaitingWhileConnectedGoInOneFrameAndAreAllEchoed) {
 
 // A key alone is its own frame as before; one typed while a frame goes out joins it.
 TEST_F(MainLoopTest, AKeyTypedAloneWhileConnectedIsItsOwnFrame) {
-  linkStatus.linkState = 'K';
+  linkStatus.linkState = LinkState::kConnected;
   const uint64_t start = platform::NowMs();
   TypeKeys("a");
   TypeKeysAt(start + 60, "b");
@@ -129,7 +131,7 @@ TEST_F(MainLoopTest, AKeyTypedAloneWhileConnectedIsItsOwnFrame) {
 TEST_F(MainLoopTest, ALineBreakOfTheWordWrapEndsTheFrame) {
   TypeKeys(std::string(65, 'x'));
   Passes(65);
-  linkStatus.linkState = 'K';
+  linkStatus.linkState = LinkState::kConnected;
   wire->sent.clear();
   TypeKeys(" ab");
   Passes(3);
@@ -138,7 +140,7 @@ TEST_F(MainLoopTest, ALineBreakOfTheWordWrapEndsTheFrame) {
 }
 
 TEST_F(MainLoopTest, AFrameOfTypedKeysHoldsAtMost79) {
-  linkStatus.linkState = 'U';
+  linkStatus.linkState = LinkState::kUnproto;
   TypeKeys(std::string(100, 'y'));
   Passes(1);
   EXPECT_EQ(wire->SentText(), "\x01 " + std::string(79, 'y') + "\x17");
@@ -150,9 +152,9 @@ TEST_F(MainLoopTest, AFrameOfTypedKeysHoldsAtMost79) {
 // An extended key among the typed ones ends the frame and acts: ALT-T clears the pane
 // and sends its frame before the text typed after it.
 TEST_F(MainLoopTest, AnExtendedKeyEndsTheFrameAndActs) {
-  linkStatus.linkState = 'K';
+  linkStatus.linkState = LinkState::kConnected;
   TypeKeys("ab");
-  TypeExtendedKey(20);
+  TypeExtendedKey(key::kAltT);
   TypeKeys("cd");
   Passes(1);
   EXPECT_EQ(wire->SentText(), std::string("\x01 ab\x17\x01OTC\x17"));
@@ -185,7 +187,7 @@ TEST_F(MainLoopTest, SpaceFromColumn67BreaksTheLineThroughThePendingKeys) {
 TEST_F(MainLoopTest, AltRClearsTheReceivePane) {
   platform::console.textAttr = colours.receiveColour;
   PaneWriteChar('Z');
-  TypeExtendedKey(19);
+  TypeExtendedKey(key::kAltR);
   Passes(1);
   EXPECT_EQ(RowText(17, 2, 3), "  ");
   EXPECT_EQ(panes.receiveCursor.column, 2);
@@ -196,7 +198,7 @@ TEST_F(MainLoopTest, AltTClearsTheTransmitPaneAndSendsTc) {
   TypeKeys("ab");
   Passes(2);
   wire->sent.clear();
-  TypeExtendedKey(20);
+  TypeExtendedKey(key::kAltT);
   Passes(1);
   EXPECT_EQ(RowText(19, 2, 3), "  ");
   EXPECT_EQ(wire->SentText(), std::string("\x01OTC\x17"));
@@ -238,7 +240,7 @@ TEST_F(MainLoopTest, AltF1ReadsWaitingFramesThenTogglesTheKeyBar) {
       "\x01"
       "0hello\x17");
   platform::Delay(20);
-  TypeExtendedKey(104);
+  TypeExtendedKey(key::kAltF1);
   RunPass();
   EXPECT_TRUE(statusState.keyBarShown);
   EXPECT_EQ(RowText(18, 2, 3), "F2");
@@ -259,22 +261,23 @@ TEST_F(MainLoopTest, DeclinedExitKeepsTheLinkAndTheControllerAsTheyWere) {
     bool maildropCheck;
     std::string sent;
   } cases[] = {
-      {'S', false, false, Frame("OTL") + Frame("OPt") + Frame("OWON") + Frame("OOP")},
-      {'K', false, false, Frame("OOP")},
-      {'L', false, false, Frame("OOP")},
-      {'U', false, false, Frame("OOP")},
-      {'S', true, false, ""},
-      {'S', true, true, ""},
+      {LinkState::kStandby, false, false,
+       Frame("OTL") + Frame("OPt") + Frame("OWON") + Frame("OOP")},
+      {LinkState::kConnected, false, false, Frame("OOP")},
+      {LinkState::kListen, false, false, Frame("OOP")},
+      {LinkState::kUnproto, false, false, Frame("OOP")},
+      {LinkState::kStandby, true, false, ""},
+      {LinkState::kStandby, true, true, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(1, c.state) + (c.dumbTerminal ? " dumb" : "") +
+    SCOPED_TRACE(::testing::PrintToString(c.state) + (c.dumbTerminal ? " dumb" : "") +
                  (c.maildropCheck ? " maildrop check" : ""));
     linkStatus.linkState = c.state;
     linkStatus.modeFamily = 'P';
     hostModeState.dumbTerminal = c.dumbTerminal;
     hostModeState.maildropCheck = c.maildropCheck;
     wire->sent.clear();
-    TypeExtendedKey(45);
+    TypeExtendedKey(key::kAltX);
     TypeKeys("n");
     RunOuterLoop();
     EXPECT_EQ(wire->SentText(), c.sent);
@@ -285,8 +288,8 @@ TEST_F(MainLoopTest, DeclinedExitKeepsTheLinkAndTheControllerAsTheyWere) {
 // ALT-X as the answer to the confirmation: the next pass still ends on ALT-X, so the
 // confirmation comes back at once and the key typed later answers it.
 TEST_F(MainLoopTest, AltXAnsweringTheConfirmationBringsItBack) {
-  TypeExtendedKey(45);
-  TypeExtendedKey(45);
+  TypeExtendedKey(key::kAltX);
+  TypeExtendedKey(key::kAltX);
   TypeKeysAt(platform::NowMs() + 5000, "n");
   RunOuterLoop();
   EXPECT_EQ(keys.keyScan, 45);

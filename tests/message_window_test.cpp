@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scan_codes.h"
 #include "config/settings.h"
 #include "fake_machine.h"
 #include "platform/pc/console.h"
@@ -131,7 +132,7 @@ TEST_F(MessageWindowTest, KeysTypedBeforeAreDiscardedAndDoNotShortenTheWait) {
     ResetMachine();
     settings.errorDisplayTime = c.displayTime;
     TypeKeys("ab");
-    TypeExtendedKey(0x3B);
+    TypeExtendedKey(key::kF1);
     const uint64_t t0 = platform::NowMs();
     ShowMessage("typed ahead", 'n');
     EXPECT_EQ(platform::NowMs(), t0 + c.displayTime);

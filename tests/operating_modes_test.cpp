@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
-#include "core/keys.h"
 #include "core/main_loop.h"
 #include "fake_machine.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
 #include "platform/pc/speaker.h"
+#include "screen/keys.h"
 #include "screen/panes.h"
 #include "serial/com_port.h"
 
@@ -49,33 +49,33 @@ TEST_F(OperatingModesTest, EachKeyInEachLinkStateInPactor) {
   // F7 asks for the status on the same pass.
   const std::string unproto = Cmd("PD") + Cmd("WOY") + Cmd("TC") + Cmd("OP");
   const KeyCase cases[] = {
-      {kF2, 'S', stb, 0},
-      {kF2, 'L', stb, 0},
-      {kF2, 'U', stb, 0},
-      {kF2, 'C', stb, 0},
-      {kF2, 'K', off + Cmd("WON"), 0},
-      {kF3, 'S', Cmd("AM") + Cmd("WOY"), 2},
-      {kF3, 'K', off + Cmd("WOY"), 2},
-      {kF6, 'S', Cmd("PN"), 4},
-      {kF6, 'L', Cmd("Pt"), 0},
-      {kF6, 'U', "", 0},
-      {kF6, 'C', "", 0},
-      {kF6, 'K', "", 0},
-      {kF7, 'S', unproto, 3},
-      {kF7, 'U', Data("\x04") + stb, 0},
-      {kF7, 'L', "", 3},
-      {kF7, 'C', "", 3},
-      {kF7, 'K', "", 3},
-      {kCtrlEnd, 'S', "", 0},
-      {kCtrlEnd, 'L', "", 0},
-      {kCtrlEnd, 'C', "", 0},
-      {kCtrlEnd, 'U', ident, 0},
-      {kCtrlEnd, 'K', ident, 0},
-      {kEnd, 'S', Cmd("AG"), 0},
-      {kEnd, 'K', Cmd("AG"), 0},
-      {kAltW, 'K', Cmd("WOY"), 0},
-      {kAltF9, 'S', Cmd("TLY"), 0},
-      {kAltF9, 'K', "", 0},
+      {kF2, LinkState::kStandby, stb, 0},
+      {kF2, LinkState::kListen, stb, 0},
+      {kF2, LinkState::kUnproto, stb, 0},
+      {kF2, LinkState::kCalling, stb, 0},
+      {kF2, LinkState::kConnected, off + Cmd("WON"), 0},
+      {kF3, LinkState::kStandby, Cmd("AM") + Cmd("WOY"), 2},
+      {kF3, LinkState::kConnected, off + Cmd("WOY"), 2},
+      {kF6, LinkState::kStandby, Cmd("PN"), 4},
+      {kF6, LinkState::kListen, Cmd("Pt"), 0},
+      {kF6, LinkState::kUnproto, "", 0},
+      {kF6, LinkState::kCalling, "", 0},
+      {kF6, LinkState::kConnected, "", 0},
+      {kF7, LinkState::kStandby, unproto, 3},
+      {kF7, LinkState::kUnproto, Data("\x04") + stb, 0},
+      {kF7, LinkState::kListen, "", 3},
+      {kF7, LinkState::kCalling, "", 3},
+      {kF7, LinkState::kConnected, "", 3},
+      {kCtrlEnd, LinkState::kStandby, "", 0},
+      {kCtrlEnd, LinkState::kListen, "", 0},
+      {kCtrlEnd, LinkState::kCalling, "", 0},
+      {kCtrlEnd, LinkState::kUnproto, ident, 0},
+      {kCtrlEnd, LinkState::kConnected, ident, 0},
+      {kEnd, LinkState::kStandby, Cmd("AG"), 0},
+      {kEnd, LinkState::kConnected, Cmd("AG"), 0},
+      {kAltW, LinkState::kConnected, Cmd("WOY"), 0},
+      {kAltF9, LinkState::kStandby, Cmd("TLY"), 0},
+      {kAltF9, LinkState::kConnected, "", 0},
   };
   for (const KeyCase& c : cases) {
     ResetMachine();
@@ -91,7 +91,7 @@ TEST_F(OperatingModesTest, EachKeyInEachLinkStateInPactor) {
 }
 
 TEST_F(OperatingModesTest, StandbyKeysShowTheOwnCallAndAlertOnlyOnAFamilyChange) {
-  linkStatus.linkState = 'S';
+  linkStatus.linkState = LinkState::kStandby;
   linkStatus.modeFamily = 'A';
   PactorStandby();
   EXPECT_EQ(RowText(1, 55, 62), " DL1ABC ");
@@ -104,7 +104,7 @@ TEST_F(OperatingModesTest, StandbyKeysShowTheOwnCallAndAlertOnlyOnAFamilyChange)
 // A shorter item leaves nothing of the one before it; a call too long for the edge stops
 // short of the corner.
 TEST_F(OperatingModesTest, OwnCallItemReplacesTheWholeItemBeforeIt) {
-  linkStatus.linkState = 'S';
+  linkStatus.linkState = LinkState::kStandby;
   settings.myCall = "G4K";
   settings.mySelcall = "DABC";
   AmtorStandby();
@@ -119,10 +119,10 @@ TEST_F(OperatingModesTest, OwnCallItemReplacesTheWholeItemBeforeIt) {
 }
 
 TEST_F(OperatingModesTest, FecStartsAtOnceAndF7AgainEndsIt) {
-  linkStatus.linkState = 'S';
+  linkStatus.linkState = LinkState::kStandby;
   linkStatus.modeFamily = 'A';
   UnprotoFec();
-  EXPECT_EQ(linkStatus.linkState, 'U');
+  EXPECT_EQ(linkStatus.linkState, LinkState::kUnproto);
   EXPECT_EQ(keys.pollCounter, 200);
   EXPECT_EQ(wire->SentText(), Cmd("FE") + Cmd("WOY") + Cmd("TC"));
   wire->sent.clear();
@@ -141,7 +141,7 @@ TEST_F(OperatingModesTest, ChangeOverSignalFollowsDirectionAndFamily) {
 }
 
 TEST_F(OperatingModesTest, IdentificationInAmtorUsesItsMarkerAndIsEchoed) {
-  linkStatus.linkState = 'K';
+  linkStatus.linkState = LinkState::kConnected;
   linkStatus.modeFamily = 'A';
   linkStatus.partnerCall = "DK5X";
   SendCallIdent();
@@ -176,7 +176,7 @@ TEST_F(OperatingModesTest, ConnectPromptEntries) {
   for (const PromptCase& c : cases) {
     ResetMachine();
     SetUp();
-    linkStatus.linkState = 'S';
+    linkStatus.linkState = LinkState::kStandby;
     linkStatus.modeFamily = c.family;
     operating.lastCalledCall = c.lastCalled;
     const std::string before = RowText(12);
@@ -199,7 +199,7 @@ TEST_F(OperatingModesTest, ConnectPromptEntries) {
 }
 
 TEST_F(OperatingModesTest, ConnectPromptIsRefusedWhileConnected) {
-  linkStatus.linkState = 'K';
+  linkStatus.linkState = LinkState::kConnected;
   ConnectPrompt();
   EXPECT_NE(RowText(25).find("NOT while CONNECT , FEC or Unproto !"), std::string::npos);
   EXPECT_TRUE(wire->sent.empty());

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "config/settings.h"
-#include "core/keys.h"
 #include "fake_machine.h"
+#include "link/operating_modes.h"
 #include "platform/pc/console.h"
+#include "screen/keys.h"
 #include "screen/primitives.h"
 #include "serial/com_port.h"
 
@@ -173,11 +174,11 @@ TEST_F(PanesTest, LineFeedMovesDownAndCarriageReturnGoesBack) {
   EXPECT_EQ(CellAt(2, 23).ch, 'E');
 }
 
-TEST_F(PanesTest, ClearTransmitPaneClearsAndSendsTheTcFrame) {
+TEST_F(PanesTest, ClearTransmitTextClearsThePaneAndSendsTheTcFrame) {
   ComOpen(1, 9600, 8, 'n', 1, 'K');
   wire->sent.clear();
   TransmitPaneWriteText("typed\nline");
-  ClearTransmitPane();
+  ClearTransmitText();
   for (int r = 19; r <= 23; ++r) EXPECT_EQ(RowText(r, 2, 79), std::string(78, ' '));
   EXPECT_EQ(At(panes.transmitCursor), (Place{2, 19}));
   EXPECT_EQ(Cursor(), (Place{2, 19}));

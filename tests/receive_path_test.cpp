@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
-#include "core/keys.h"
 #include "fake_machine.h"
 #include "link/link_state.h"
 #include "link/status_decoder.h"
@@ -13,6 +12,7 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/timer.h"
+#include "screen/keys.h"
 #include "screen/panes.h"
 #include "serial/com_port.h"
 
@@ -43,15 +43,15 @@ TEST_F(ReceivePathTest, StatusAnswersSetModeLinkStateArqTextAndDirection) {
     bool sending;
   };
   const Case cases[] = {
-      {"OPPN2S", 'S', false, 'P', 'L', " OVER ", true},
-      {"OPPD4R", 'S', false, 'P', 'U', " TRAF.", false},
-      {"OPPG1R", 'S', false, 'P', 'C', " PHAS.", false},
-      {"OPPG4R", 'C', true, 'P', 'K', " TRAF.", false},
-      {"OPAL3R", 'S', false, 'A', 'L', " IDLE ", false},
-      {"OPFE5S", 'S', false, 'A', 'U', " ERR. ", true},
-      {"OPAC6R", 'S', false, 'A', 'C', " REQ. ", false},
-      {"OPAM0R", 'S', false, 'A', 'S', "      ", false},
-      {"OPXY9R", 'L', false, 0, 'L', "", false},
+      {"OPPN2S", LinkState::kStandby, false, 'P', LinkState::kListen, " OVER ", true},
+      {"OPPD4R", LinkState::kStandby, false, 'P', LinkState::kUnproto, " TRAF.", false},
+      {"OPPG1R", LinkState::kStandby, false, 'P', LinkState::kCalling, " PHAS.", false},
+      {"OPPG4R", LinkState::kCalling, true, 'P', LinkState::kConnected, " TRAF.", false},
+      {"OPAL3R", LinkState::kStandby, false, 'A', LinkState::kListen, " IDLE ", false},
+      {"OPFE5S", LinkState::kStandby, false, 'A', LinkState::kUnproto, " ERR. ", true},
+      {"OPAC6R", LinkState::kStandby, false, 'A', LinkState::kCalling, " REQ. ", false},
+      {"OPAM0R", LinkState::kStandby, false, 'A', LinkState::kStandby, "      ", false},
+      {"OPXY9R", LinkState::kListen, false, 0, LinkState::kListen, "", false},
   };
   for (const Case& c : cases) {
     linkStatus = LinkStatus{};
@@ -67,26 +67,26 @@ TEST_F(ReceivePathTest, StatusAnswersSetModeLinkStateArqTextAndDirection) {
 
 TEST_F(ReceivePathTest, FirstStandbyStatusPlaysPppAndLaterOnesAreSilent) {
   Receive(Frame('O', "OPPt0R"));
-  EXPECT_EQ(linkStatus.linkState, 'S');
+  EXPECT_EQ(linkStatus.linkState, LinkState::kStandby);
   EXPECT_EQ(Tones(), 3u);
   Receive(Frame('O', "OPPt0R"));
   EXPECT_EQ(Tones(), 3u);
 }
 
 TEST_F(ReceivePathTest, IdleDigitWhileCallingMeansConnectedFromTheNextStatus) {
-  linkStatus.linkState = 'C';
+  linkStatus.linkState = LinkState::kCalling;
   Receive(Frame('O', "OPPG3R"));
-  EXPECT_EQ(linkStatus.linkState, 'C');
+  EXPECT_EQ(linkStatus.linkState, LinkState::kCalling);
   EXPECT_TRUE(linkStatus.connectSeen);
   Receive(Frame('O', "OPPG3R"));
-  EXPECT_EQ(linkStatus.linkState, 'K');
+  EXPECT_EQ(linkStatus.linkState, LinkState::kConnected);
 }
 
 TEST_F(ReceivePathTest, ShortAnswersAreNotDecoded) {
-  linkStatus.linkState = 'L';
+  linkStatus.linkState = LinkState::kListen;
   Receive(Frame('O', "OPPt"));
   Receive(Frame('O', "TLN"));
-  EXPECT_EQ(linkStatus.linkState, 'L');
+  EXPECT_EQ(linkStatus.linkState, LinkState::kListen);
   EXPECT_EQ(linkStatus.modeFamily, 0);
   EXPECT_FALSE(linkStatus.maildropOn);
 }
@@ -103,9 +103,9 @@ TEST_F(ReceivePathTest, ConnectMessageNamesThePartnerWithoutTheLineEnd) {
   EXPECT_EQ(linkStatus.partnerCall, "DL1ABC");
   EXPECT_TRUE(linkStatus.connectSeen);
   EXPECT_EQ(Tones(), 4u);  // "SPSP"
-  linkStatus.linkState = 'K';
+  linkStatus.linkState = LinkState::kConnected;
   Receive(Frame('P', "*** DISCONNECTED: DL1ABC\r"));
-  EXPECT_EQ(linkStatus.linkState, 'S');
+  EXPECT_EQ(linkStatus.linkState, LinkState::kStandby);
 }
 
 TEST_F(ReceivePathTest, ConnectMessageKeepsALongCallUpToTenCharacters) {
@@ -174,12 +174,12 @@ TEST_F(ReceivePathTest, CutMessagesAreNotActedOn) {
   };
   for (const std::string& bytes : cut) {
     SCOPED_TRACE(bytes);
-    linkStatus.linkState = 'K';
+    linkStatus.linkState = LinkState::kConnected;
     Receive(bytes);
     ResetReceivePath();
     EXPECT_TRUE(linkStatus.partnerCall.empty());
     EXPECT_FALSE(linkStatus.connectSeen);
-    EXPECT_EQ(linkStatus.linkState, 'K');
+    EXPECT_EQ(linkStatus.linkState, LinkState::kConnected);
     EXPECT_EQ(Tones(), 0u);
     EXPECT_EQ(RowText(19, 2, 12), std::string(11, ' '));
   }
@@ -257,7 +257,7 @@ TEST_F(ReceivePathTest, NewFrameHeadEndsAFrameCutShort) {
                       "0ab") +
           Frame('O', "OPPN2S"));
   EXPECT_EQ(RowText(17, 2, 4), "ab ");
-  EXPECT_EQ(linkStatus.linkState, 'L');
+  EXPECT_EQ(linkStatus.linkState, LinkState::kListen);
 }
 
 // A frame that waits whole in the ring costs its charDelay a byte (the head's two, then
@@ -273,7 +273,7 @@ TEST_F(ReceivePathTest, AFrameInTheRingPaysItsPausesInOneWait) {
       {Frame('X', "ABC"), 60},
       {Frame('0', "Hello"), 20},
   };
-  linkStatus.linkState = 'S';
+  linkStatus.linkState = LinkState::kStandby;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
     wire->DeliverNow(c.bytes);
@@ -285,7 +285,7 @@ TEST_F(ReceivePathTest, AFrameInTheRingPaysItsPausesInOneWait) {
     EXPECT_EQ(Waits() - waitsBefore, 1u);
     EXPECT_FALSE(RxDataWaiting());
   }
-  EXPECT_EQ(linkStatus.linkState, 'L');
+  EXPECT_EQ(linkStatus.linkState, LinkState::kListen);
   EXPECT_EQ(RowText(19, 2, 6), "HELLO");
   EXPECT_EQ(RowText(17, 2, 6), "Hello");
 }
@@ -356,7 +356,7 @@ TEST_F(ReceivePathTest, NoiseAndSohStormsAreDroppedWithoutPacing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    linkStatus.linkState = 'S';
+    linkStatus.linkState = LinkState::kStandby;
     const uint64_t start = platform::NowMs();
     // The ring holds 4096: the noise comes at the line's pace, as a line brings it.
     for (size_t at = 0; at < c.bytes.size(); at += 1000) {
@@ -369,7 +369,7 @@ TEST_F(ReceivePathTest, NoiseAndSohStormsAreDroppedWithoutPacing) {
       platform::Delay(1);
       ReadHostFrames();
     }
-    EXPECT_EQ(linkStatus.linkState, 'L');
+    EXPECT_EQ(linkStatus.linkState, LinkState::kListen);
     // The frame's own bytes keep their pacing: SOH, control byte and seven body bytes.
     EXPECT_LE(platform::NowMs() - start, c.bytes.size() + 9 * settings.charDelay + 20);
   }
@@ -409,11 +409,11 @@ TEST_F(ReceivePathTest, AnswersAndMessagesAreReadUpToTheLongestBody) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.control << " " << c.bodyBytes);
     linkStatus = LinkStatus{};
-    linkStatus.linkState = 'S';
+    linkStatus.linkState = LinkState::kStandby;
     Receive(Frame(c.control, c.head + std::string(c.bodyBytes - c.head.size(), ' ')));
     EXPECT_FALSE(RxDataWaiting());
     if (c.control == 'O') {
-      EXPECT_EQ(linkStatus.linkState, c.acted ? 'L' : 'S');
+      EXPECT_EQ(linkStatus.linkState, c.acted ? LinkState::kListen : LinkState::kStandby);
       if (c.acted) {
         EXPECT_EQ(linkStatus.statusFrame.view(), "OPPN2S         ");
       }
@@ -428,7 +428,7 @@ TEST_F(ReceivePathTest, AnswersAndMessagesAreReadUpToTheLongestBody) {
 // the waiting key its turn; the rest is dropped without pauses, and the frame after it
 // is read.
 TEST_F(ReceivePathTest, ANeverEndingAnswerGivesTheKeysTheirTurn) {
-  linkStatus.linkState = 'S';
+  linkStatus.linkState = LinkState::kStandby;
   const uint64_t start = platform::NowMs();
   wire->DeliverNow("\x01O" + std::string(3000, 'a'));
   TypeKeysAt(start + 50, "k");
@@ -441,7 +441,7 @@ TEST_F(ReceivePathTest, ANeverEndingAnswerGivesTheKeysTheirTurn) {
   platform::Delay(1);
   const uint64_t rest = platform::NowMs();
   ReadHostFrames();
-  EXPECT_EQ(linkStatus.linkState, 'L');
+  EXPECT_EQ(linkStatus.linkState, LinkState::kListen);
   EXPECT_EQ(platform::NowMs() - rest, 9 * settings.charDelay) << "only the last frame paced";
 }
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/scan_codes.h"
 #include "config/settings.h"
-#include "core/keys.h"
 #include "core/main_loop.h"
 #include "fake_machine.h"
 #include "files/capture_file.h"
@@ -14,6 +14,7 @@
 #include "link/operating_modes.h"
 #include "link/receive_path.h"
 #include "platform/pc/timer.h"
+#include "screen/keys.h"
 #include "scripted_operator.h"
 #include "scrollback/scrollback_store.h"
 
@@ -26,7 +27,7 @@ class ReceivedTextTest : public TerminalTest {
   void SetUp() override {
     TerminalTest::SetUp();
     AllocateScrollback();
-    linkStatus.linkState = 'S';
+    linkStatus.linkState = LinkState::kStandby;
     linkStatus.modeFamily = 'P';
   }
   void TearDown() override {
@@ -93,20 +94,20 @@ TEST_F(ReceivedTextTest, AltYEmptiesTheStore) {
   Deliver(TextFrame("abc\r"));
   ReadHostFrames();
   ASSERT_EQ(scrollbackBuffer.count, 5);
-  TypeExtendedKey(21);
+  TypeExtendedKey(key::kAltY);
   RunPass();
   EXPECT_EQ(scrollbackBuffer.count, 0);
   EXPECT_EQ(scrollbackBuffer.capacity, settings.scrollbackSize);
 }
 
 TEST_F(ReceivedTextTest, AltFOpensAndClosesTheCaptureFile) {
-  TypeExtendedKey(33);
+  TypeExtendedKey(key::kAltF);
   TypeKeys("cap.txt\r");
   RunPass();
   EXPECT_TRUE(capture.captureOpen);
   Deliver(TextFrame("hi"));
   RunPass();
-  TypeExtendedKey(33);
+  TypeExtendedKey(key::kAltF);
   RunPass();
   EXPECT_FALSE(capture.captureOpen);
   EXPECT_EQ(FileBytes("CAP.TXT"), "hi");
@@ -119,11 +120,11 @@ TEST_F(ReceivedTextTest, AltBOpensTheViewerOutsideTheDumbTerminalOnly) {
   const std::string row1 = RowText(1);
   ScriptedOperator op({"\x1b"});
   hostModeState.dumbTerminal = true;
-  TypeExtendedKey(48);
+  TypeExtendedKey(key::kAltB);
   RunPass();
   EXPECT_EQ(op.StepsTaken(), 0u) << "nothing waited for a key";
   hostModeState.dumbTerminal = false;
-  TypeExtendedKey(48);
+  TypeExtendedKey(key::kAltB);
   RunPass();
   ASSERT_EQ(op.StepsTaken(), 1u);
   EXPECT_EQ(op.SeenText(0, 1, 3, 20), "Scroll back buffer");

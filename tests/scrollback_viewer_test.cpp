@@ -67,7 +67,7 @@ class ScrollbackViewerTest : public TerminalTest {
     settings.scrollbackSize = 32768;
     AllocateScrollback();
     linkStatus.modeFamily = 'P';
-    linkStatus.linkState = 'S';
+    linkStatus.linkState = LinkState::kStandby;
   }
   // Text frames from the controller through the receive path, as the main loop reads them.
   void Receive(std::string_view text) {

@@ -54,19 +54,19 @@ TEST_F(StatusLineTest, ItemsCoverTheRowAtFixedColumns) {
     uint8_t port;
     std::string items;  // columns 1 to 61
   } cases[] = {
-      {'K', 'P', "DL1ABCDEF", " OVER ", true, false, 9600, 1,
+      {LinkState::kConnected, 'P', "DL1ABCDEF", " OVER ", true, false, 9600, 1,
        " F1=Help  PACTOR  CONNECT  DL1ABCD OVER  TRANS  WO Off 9600Bd"},
-      {'S', 'P', "", " IDLE ", false, true, 300, 2,
+      {LinkState::kStandby, 'P', "", " IDLE ", false, true, 300, 2,
        " F1=Help  PACTOR    STB            IDLE         WO On   300Bd"},
-      {'L', 'P', "", " IDLE ", false, false, 19200, 4,
+      {LinkState::kListen, 'P', "", " IDLE ", false, false, 19200, 4,
        " F1=Help  PACTOR   LISTEN          IDLE  RECV.  WO Off19200Bd"},
-      {'C', 'A', "K1A", " PHAS.", false, false, 9600, 1,
+      {LinkState::kCalling, 'A', "K1A", " PHAS.", false, false, 9600, 1,
        " F1=Help  AMTOR   CALLING  K1A     PHAS.        WO Off 9600Bd"},
-      {'U', 'A', "K1A", "      ", false, false, 9600, 1,
+      {LinkState::kUnproto, 'A', "K1A", "      ", false, false, 9600, 1,
        " F1=Help  AMTOR     FEC                         WO Off 9600Bd"},
-      {'U', 'P', "", "      ", true, false, 9600, 1,
+      {LinkState::kUnproto, 'P', "", "      ", true, false, 9600, 1,
        " F1=Help  PACTOR   UNPRO                 TRANS  WO Off 9600Bd"},
-      {0, 0, "", "", false, false, 9600, 1,
+      {LinkState::kNone, 0, "", "", false, false, 9600, 1,
        " F1=Help                                        WO Off 9600Bd"},
   };
   for (const auto& c : cases) {
@@ -80,13 +80,13 @@ TEST_F(StatusLineTest, ItemsCoverTheRowAtFixedColumns) {
     DrawStatusLine();
     EXPECT_EQ(RowText(25), c.items + PortAndProgram(c.port)) << c.items;
     EXPECT_EQ(CellAt(18, 25).attr,
-              c.state == 'K' ? colours.delayedTextColour : colours.status1Colour);
+              c.state == LinkState::kConnected ? colours.delayedTextColour : colours.status1Colour);
     EXPECT_EQ(CellAt(41, 25).attr, c.sending ? colours.errorColour : colours.status2Colour);
   }
 }
 
 TEST_F(StatusLineTest, AttributesOfTheConnectedLine) {
-  Link('K', 'P');
+  Link(LinkState::kConnected, 'P');
   linkStatus.partnerCall = "DL1ABCDEF";
   linkStatus.statusText = " OVER ";
   linkStatus.sending = true;
@@ -136,7 +136,7 @@ TEST_F(StatusLineTest, MaildropCheckAndDumbTerminalShowOnlyTheirMessageSilently)
   for (const auto& c : cases) {
     ResetMachine();
     settings.errorDisplayTime = 300;
-    Link('K', 'P');
+    Link(LinkState::kConnected, 'P');
     hostModeState.maildropCheck = c.maildropCheck;
     hostModeState.dumbTerminal = c.dumbTerminal;
     const uint64_t t0 = platform::NowMs();
@@ -300,7 +300,7 @@ TEST_F(StatusLineTest, HelpLinesFollowTheState) {
     const char* diskLog;
     std::vector<Shown> shown;
   } cases[] = {
-      {'K',
+      {LinkState::kConnected,
        'P',
        "ON",
        {{6, 2, "F2  - DISCONNECT", error},
@@ -310,20 +310,23 @@ TEST_F(StatusLineTest, HelpLinesFollowTheState) {
         {38, 4, "F7  - Unproto(100 Bd),FEC ON", dialog},
         {6, 14, "ALT-I  - Extra INFO disklog", dialog},
         {6, 15, "ALT-L  - disk LOGBOOK", dialog}}},
-      {'C', 'P', "ON", {{6, 2, "F2  - STOP Calling", error}, {38, 2, "F3  - Amtor STB", dialog}}},
-      {'C',
+      {LinkState::kCalling,
+       'P',
+       "ON",
+       {{6, 2, "F2  - STOP Calling", error}, {38, 2, "F3  - Amtor STB", dialog}}},
+      {LinkState::kCalling,
        'A',
        "on",
        {{6, 2, "F2  - Pactor STB", dialog},
         {38, 2, "F3  - STOP Calling", error},
         {6, 14, blanks.substr(0, 27), dialog},
         {6, 15, "ALT-L  - vek's LOGBOOK", dialog}}},
-      {'K', 'A', "ON", {{38, 2, "F3  - DISCONNECT  ", error}}},
-      {'L',
+      {LinkState::kConnected, 'A', "ON", {{38, 2, "F3  - DISCONNECT  ", error}}},
+      {LinkState::kListen,
        'P',
        "ON",
        {{6, 4, "F6  - LISTEN OFF", error}, {38, 3, "F5  - CALL a station", dialog}}},
-      {'U', 'A', "ON", {{38, 4, "F7  - Unproto, FEC OFF      ", error}}},
+      {LinkState::kUnproto, 'A', "ON", {{38, 4, "F7  - Unproto, FEC OFF      ", error}}},
   };
   for (const auto& c : cases) {
     Link(c.state, c.family);

@@ -5,9 +5,8 @@
 # floor of the platform: it includes nothing of the host or DOS rooms, which reach it
 # through its interfaces. The program sees the machine as a DOS program does: its
 # subsystems include the pc and dos rooms, never the host room, and the rooms include
-# nothing of the program but its string type (core/text.h, header-only: the
-# language's, as the DOS runtime's string was). Prints each offending include and fails
-# when there is one.
+# nothing of the program (its string type lives in base/). Prints each offending
+# include and fails when there is one.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 program="core serial link screen scrollback config files"
@@ -18,7 +17,7 @@ for dir in $program; do
   if grep -rn '#include "platform/host/' "$dir"; then status=1; fi
 done
 for room in $rooms; do
-  if grep -rnE "#include \"($(echo $program | tr ' ' '|'))/" "$room" | grep -v '"core/text.h"'; then
+  if grep -rnE "#include \"($(echo $program | tr ' ' '|'))/" "$room"; then
     status=1
   fi
 done

@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text.h"
+#include "base/text.h"
 #include "platform/dos/dos_errors.h"
 
 namespace platform {

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/scan_codes.h"
+
 namespace platform {
 
 // A PC key: ordinary (ch, scan 0) or extended (ch 0, scan).
@@ -34,39 +36,6 @@ inline constexpr PcKey OrdinaryKey(uint8_t ch) {
 inline constexpr PcKey ExtendedKey(uint8_t scan) {
   return PcKey{0, scan};
 }
-
-namespace key {
-inline constexpr uint8_t kBackspace = 0x08;
-inline constexpr uint8_t kReturn = 0x0D;
-inline constexpr uint8_t kCtrlC = 0x03;
-inline constexpr uint8_t kEsc = 0x1B;
-
-// Scan codes of the extended keys.
-inline constexpr uint8_t kNul = 3;  // Ctrl+@
-inline constexpr uint8_t kShiftTab = 15;
-inline constexpr uint8_t kF1 = 59;  // F1-F10: 59-68
-inline constexpr uint8_t kHome = 71;
-inline constexpr uint8_t kUp = 72;
-inline constexpr uint8_t kPgUp = 73;
-inline constexpr uint8_t kLeft = 75;
-inline constexpr uint8_t kRight = 77;
-inline constexpr uint8_t kEnd = 79;
-inline constexpr uint8_t kDown = 80;
-inline constexpr uint8_t kPgDn = 81;
-inline constexpr uint8_t kIns = 82;
-inline constexpr uint8_t kDel = 83;
-inline constexpr uint8_t kShiftF1 = 84;  // Shift+F1-F10: 84-93
-inline constexpr uint8_t kCtrlF1 = 94;   // Ctrl+F1-F10: 94-103
-inline constexpr uint8_t kAltF1 = 104;   // Alt+F1-F10: 104-113
-inline constexpr uint8_t kCtrlLeft = 115;
-inline constexpr uint8_t kCtrlRight = 116;
-inline constexpr uint8_t kCtrlEnd = 117;
-inline constexpr uint8_t kCtrlPgDn = 118;
-inline constexpr uint8_t kCtrlHome = 119;
-inline constexpr uint8_t kAlt1 = 120;  // Alt+1-9, 0, -, =: 120-131
-inline constexpr uint8_t kCtrlPgUp = 132;
-inline constexpr int kFunctionKeys = 10;
-}  // namespace key
 
 // The host's function-key codes and the PC keys they stand for.
 using HostKeyTable = std::unordered_map<int, PcKey>;

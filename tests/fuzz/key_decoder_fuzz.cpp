@@ -8,10 +8,10 @@
 #include "platform/host/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  platform::HostKeyTable table{{0x109, platform::ExtendedKey(platform::key::kF1)},
-                               {0x168, platform::ExtendedKey(platform::key::kEnd)}};
-  platform::HostSequenceTable sequences{{"OP", platform::ExtendedKey(platform::key::kF1)},
-                                        {"[15~", platform::ExtendedKey(platform::key::kF1 + 4)},
+  platform::HostKeyTable table{{0x109, platform::ExtendedKey(key::kF1)},
+                               {0x168, platform::ExtendedKey(key::kEnd)}};
+  platform::HostSequenceTable sequences{{"OP", platform::ExtendedKey(key::kF1)},
+                                        {"[15~", platform::ExtendedKey(key::kF1 + 4)},
                                         {"Ok", platform::OrdinaryKey('+')}};
   platform::KeyDecoder decoder(table, sequences, platform::KeySettings{500, (size & 1) != 0});
   std::vector<platform::PcKey> out;

@@ -1,4 +1,4 @@
-#include "serial/port_notice.h"
+#include "screen/port_notice.h"
 
 #include <string>
 

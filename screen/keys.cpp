@@ -1,7 +1,7 @@
 // The key path: one key from the pending stack or the keyboard, and RETURN's LF.
-#include "core/keys.h"
+#include "screen/keys.h"
 
-#include "link/host_output.h"
+#include "base/ascii.h"
 #include "platform/pc/keyboard.h"
 
 KeyState keys;

@@ -7,19 +7,6 @@
 
 inline constexpr int kPendingKeys = 10;
 
-// Scan codes of the extended keys that the viewers act on.
-namespace scan {
-inline constexpr uint8_t kAltE = 18;
-inline constexpr uint8_t kAltA = 30;
-inline constexpr uint8_t kAltF = 33;
-inline constexpr uint8_t kHome = 71;
-inline constexpr uint8_t kUp = 72;
-inline constexpr uint8_t kPgUp = 73;
-inline constexpr uint8_t kEnd = 79;
-inline constexpr uint8_t kDown = 80;
-inline constexpr uint8_t kPgDn = 81;
-}  // namespace scan
-
 struct KeyState {
   uint8_t keyChar = 0;  // 0 for an extended key
   uint8_t keyScan = 0;  // scan code of the last extended key; 0 for an ordinary key

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The program's folders stand on floors, and an include goes down or stays on its floor,
+# never up: base < platform < serial < screen < link < scrollback < files < config <
+# core. The exceptions below are the upward includes that remain, each with the reason
+# it is still there. Prints each offending include and fails when there is one.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+floors=(base platform serial screen link scrollback files config core)
+
+# file:header pairs allowed to include upward, or *:header for every file.
+exceptions=(
+  # The settings record and the colours are read on every floor; their file shares
+  # config/ with the installation screen and the configuration file above.
+  "*:config/settings.h"
+  # The status line shows the link, the word-out switch, the mode and the capture: it
+  # reads the state of the floors above it, which redraw it on each change.
+  "screen/status_line.cpp:link/link_state.h"
+  "screen/status_line.cpp:link/operating_modes.h"
+  "screen/status_line.cpp:link/receive_path.h"
+  "screen/status_line.cpp:files/capture_file.h"
+  # An error message sounds its alert pattern on the speaker.
+  "screen/message_window.cpp:link/alerts.h"
+  # Received text, the frame reader's and the dumb terminal's, is stored for the viewer
+  # and written to the capture file.
+  "link/receive_path.cpp:scrollback/scrollback_store.h"
+  "link/receive_path.cpp:files/capture_file.h"
+  "link/operating_modes.cpp:scrollback/scrollback_store.h"
+  "link/operating_modes.cpp:files/capture_file.h"
+  # The status poll opens and closes the logbook's entry.
+  "link/status_decoder.cpp:files/logbook.h"
+  # A controller that does not answer: "Q" ends the program, any other key opens the
+  # installation screen.
+  "link/controller_startup.cpp:config/installation_screen.h"
+  "link/controller_startup.cpp:core/program_end.h"
+  # ALT-F's dialog and the scrollback viewer's ALT-F share the capture file's dialog.
+  "scrollback/scrollback_viewer.cpp:files/capture_file.h"
+  # The call list's entry asks its fields with the one-line input fields.
+  "files/call_list.cpp:config/input_fields.h"
+  # The installation screen asks the exit confirmation in the centred box and ends the
+  # program on it.
+  "config/installation_screen.cpp:core/centred_box.h"
+  "config/installation_screen.cpp:core/program_end.h"
+)
+
+floor_of() {
+  local i
+  for i in "${!floors[@]}"; do
+    if [ "${floors[$i]}" = "$1" ]; then
+      echo "$i"
+      return
+    fi
+  done
+  echo -1
+}
+
+allowed() {
+  local e
+  for e in "${exceptions[@]}"; do
+    [ "$e" = "$1:$2" ] || [ "$e" = "*:$2" ] && return 0
+  done
+  return 1
+}
+
+status=0
+for from in serial screen link scrollback files config core; do
+  [ -d "$from" ] || continue
+  mine=$(floor_of "$from")
+  while IFS=: read -r file line header; do
+    to=${header%%/*}
+    theirs=$(floor_of "$to")
+    [ "$theirs" -gt "$mine" ] || continue
+    allowed "$file" "$header" && continue
+    echo "$file:$line: includes $header, a floor above ($to over $from)"
+    status=1
+  done < <(grep -rnoE '#include "[a-z_]+/[a-z_0-9/]+\.h"' "$from" |
+           sed -E 's/#include "(.*)"$/\1/')
+done
+exit $status
