@@ -48,9 +48,12 @@ class SimControllerTest : public ::testing::Test {
     return out + sim.Take(now);
   }
 
+  // As the program starts it: blocks come unasked.
   void StartHostMode() {
     Send("echo off\r");
     Send("Mycall DL1ABC\r");
+    Send("hpoll off\r");
+    Send("EAS ON\r");
     EXPECT_EQ(Send("host on\r"), "");
   }
 
@@ -68,11 +71,11 @@ class SimControllerTest : public ::testing::Test {
 TEST_F(SimControllerTest, RestartIsAnsweredBySignOnAfterItsDelayAndInputMeanwhileIsLost) {
   EXPECT_EQ(Send("restart\r"), "restart\r\n");
   EXPECT_EQ(RunFor(timing.restartMs - 1), "");
-  EXPECT_EQ(Send("AWL 8\r"), "");
+  EXPECT_EQ(Send("AWL 7\r"), "");
   const std::string signOn = RunFor(1);
   EXPECT_NE(signOn.find("PK-232"), std::string::npos);
   EXPECT_TRUE(signOn.ends_with("\r\ncmd:"));
-  EXPECT_EQ(Send("awlen\r"), "awlen\r\nAWLEN 7\r\ncmd:");
+  EXPECT_EQ(Send("awlen\r"), "awlen\r\nAWLEN 8\r\ncmd:");
 }
 
 TEST_F(SimControllerTest, StarIsAnsweredBySignOnAtOnce) {
@@ -94,15 +97,21 @@ TEST_F(SimControllerTest, EchoesTypingUntilEchoOff) {
 TEST_F(SimControllerTest, CommandLinesAreAnsweredAsTheControllerDoes) {
   Send("echo off\r");
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"AWL 8", "AWLEN was 7\r\n"},
-      {"par 0", "PARITY was 3\r\n"},
+      {"AWL 8", "AWLEN was 8\r\n"},
+      {"par 0", "PARITY was 0\r\n"},
+      {"AWL 9", "?bad\r\n"},
+      {"par 4", "?bad\r\n"},
       {"8b on", "8BITCONV was OFF\r\n"},
       {"EAS ON", "EAS was OFF\r\n"},
       {"Mycall dl1abc", "MYCALL was PK232\r\n"},
       {"Mys DLAB", "MYSELCAL was PKPK\r\n"},
       {"hpoll off", "HPOLL was ON\r\n"},
-      {"PTHUFF ON", "PTHUFF was OFF\r\n"},
-      {"ACRR 0", "ACRRPT was 0\r\n"},
+      {"PTHUFF ON", "PTHUFF was 0\r\n"},
+      {"PTHUFF 3", "PTHUFF was 1\r\n"},
+      {"PTHUFF OFF", "PTHUFF was 3\r\n"},
+      {"PTHUFF 4", "?bad\r\n"},
+      {"ACRR 0", "ACRRTTY was 71\r\n"},
+      {"ACRRPT 0", "?What?\r\n"},
       {"MYCALL", "MYCALL DL1ABC\r\n"},
       {"awl x", "?bad\r\n"},
       {"8BITCONV maybe", "?bad\r\n"},
@@ -164,7 +173,7 @@ TEST_F(SimControllerTest, BodiesAreUnescapedOnReceiptAndEscapedOnSending) {
       "A\x10\x17"
       "B\x10\x01"
       "C\x10\x10";
-  EXPECT_EQ(Send(Raw(' ', escaped)), Raw('_', "XX\n") + Raw('/', escaped));
+  EXPECT_EQ(Send(Raw(' ', escaped)), Raw('_', "XX\0"s) + Raw('/', escaped));
 }
 
 TEST_F(SimControllerTest, ParserDropsBytesOutsideFramesAndCutsAFrameAtTheNextSoh) {
@@ -189,9 +198,12 @@ TEST_F(SimControllerTest, CallConnectsAndStatusDigitsFollowTheLink) {
   EXPECT_EQ(RunFor(timing.connectMs - 1), "");
   EXPECT_EQ(RunFor(1), Raw('P', "*** CONNECTED to DK5XY\r"));
   EXPECT_EQ(Status(), Raw('O', "OPPG3S"));
-  EXPECT_EQ(Data("Name is Peter\r"), Raw('_', "XX\n"));
+  EXPECT_EQ(Data("Name is Peter\r"), Raw('_', "XX\0"s) + Raw('/', "Name is Peter\r"));
   EXPECT_EQ(Status(), Raw('O', "OPPG4S"));
+  // The changeover waits for the next PACTOR cycle on the air.
   Data("\x1A");
+  EXPECT_EQ(Status(), Raw('O', "OPPG4S"));
+  RunFor(1250);
   EXPECT_EQ(Status(), Raw('O', "OPPG2S"));
   const std::string turn = RunFor(timing.overMs + timing.lineMs);
   EXPECT_EQ(turn, Raw('0', "DL1ABC de DK5XY\r"));
@@ -240,7 +252,7 @@ TEST_F(SimControllerTest, AmtorOverSignalHandsTheLinkOverInUpperCase) {
 TEST_F(SimControllerTest, EotEndsTheLinkWithDisconnectedAndStandby) {
   StartHostMode();
   ConnectTo("DK5XY");
-  EXPECT_EQ(Data("\x04"), Raw('_', "XX\n"));
+  EXPECT_EQ(Data("\x04"), Raw('_', "XX\0"s));
   EXPECT_EQ(RunFor(timing.disconnectMs), Raw('P', "*** DISCONNECTED: DK5XY\r"));
   EXPECT_EQ(Status(), Raw('O', "OPPt0R"));
 }
@@ -269,8 +281,10 @@ TEST_F(SimControllerTest, ListeningBringsMonitoredTextAndUnprotoEchoesUntilEot) 
   EXPECT_TRUE(heard.ends_with("\r\x17"));
   Command("PD");
   EXPECT_EQ(RunFor(timing.monitorMs * 2), "");
-  EXPECT_EQ(Data("CQ"), Raw('_', "XX\n") + Raw('/', "CQ"));
-  EXPECT_EQ(Data("\x04"), Raw('_', "XX\n"));
+  EXPECT_EQ(Data("CQ"), Raw('_', "XX\0"s) + Raw('/', "CQ"));
+  EXPECT_EQ(Data("\x04"), Raw('_', "XX\0"s));
+  EXPECT_EQ(Status(), Raw('O', "OPPD4S"));
+  RunFor(2500);
   EXPECT_EQ(Status(), Raw('O', "OPPt0R"));
 }
 
@@ -346,6 +360,7 @@ TEST_F(SimControllerTest, GarbageComesBetweenFramesAndLeavesThemWhole) {
 TEST_F(SimControllerTest, BurstSendsMoreThanTheRingHoldsAtOnce) {
   ASSERT_TRUE(sim.Control(now, "burst"));
   Send("echo off\r");
+  Send("hpoll off\r");
   EXPECT_EQ(RunFor(1000), "");
   const std::string burst = Send("host on\r");
   EXPECT_GT(burst.size(), 4096u);
