@@ -140,8 +140,10 @@ void Controller::CommandByte(int64_t now, char b) {
   }
 }
 
-// What comes goes on the air as it comes; the COMMAND character returns to command mode.
+// What comes goes on the air as it comes; the COMMAND character returns to command mode
+// and CANLINE is no text.
 void Controller::ConverseByte(int64_t now, char b) {
+  if (b == ascii::CAN) return;
   if (b == ascii::ETX) {
     converse_ = false;
     transcript_.Event(now, "command mode");

@@ -1,71 +1,30 @@
-// The stand-in controller's state machine, driven with bytes and times and no pty: what
-// the program would read back after each thing it sends.
+// The stand-in controller's state machine: command mode, host mode, the link, the faults.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "sim/controller.h"
 #include "sim/frames.h"
-#include "sim/transcript.h"
+#include "sim_driver.h"
 
 namespace pk232sim {
 namespace {
 
 using namespace std::string_literals;
 
-// Frame bytes written out by hand, so the tests do not trust the sim's own encoder.
-std::string Raw(char control, std::string_view body) {
-  return "\x01"s + control + std::string(body) + "\x17";
-}
-
-class SimControllerTest : public ::testing::Test {
+class SimControllerTest : public ::testing::Test, public SimDriver {
  protected:
-  static SimConfig Config() {
-    SimConfig config;
-    config.clockSeconds = 0;
-    return config;
-  }
-
-  std::string Send(std::string_view bytes) {
-    sim.Receive(now, bytes);
-    return sim.Take(now);
-  }
-  std::string Command(std::string_view mnemonicAndArg) { return Send(Raw('O', mnemonicAndArg)); }
-  std::string Data(std::string_view text) { return Send(Raw(' ', text)); }
-  std::string Status() { return Command("OP"); }
-
-  // Everything the sim sends in the next ms milliseconds, its timers run as they fall due.
-  std::string RunFor(int64_t ms) {
-    const int64_t end = now + ms;
-    std::string out;
-    for (int64_t due = sim.NextDue(); due <= end; due = sim.NextDue()) {
-      now = std::max(now, due);
-      out += sim.Take(now);
-    }
-    now = end;
-    return out + sim.Take(now);
-  }
-
-  // As the program starts it: blocks come unasked.
   void StartHostMode() {
-    Send("echo off\r");
-    Send("Mycall DL1ABC\r");
-    Send("hpoll off\r");
-    Send("EAS ON\r");
-    EXPECT_EQ(Send("host on\r"), "");
+    SimDriver::StartHostMode();
+    EXPECT_EQ(Take(), "");
   }
+  std::string Take() { return sim.Take(now); }
 
   void ConnectTo(std::string_view call) {
     ASSERT_EQ(Command("PG"s + std::string(call)), Raw('O', "PG\0"s));
     ASSERT_NE(RunFor(timing.connectMs).find("CONNECTED"), std::string::npos);
   }
-
-  Timing timing;
-  Transcript transcript;
-  Controller sim{Config(), transcript};
-  int64_t now = 0;
 };
 
 TEST_F(SimControllerTest, RestartIsAnsweredBySignOnAfterItsDelayAndInputMeanwhileIsLost) {
@@ -303,7 +262,7 @@ TEST_F(SimControllerTest, HostOffThenMaildropCheckThenBye) {
 // As a controller left in host mode: plain lines are dropped; the leaving frame, with the
 // doubled SOH of the recovery, brings the command mode back.
 TEST_F(SimControllerTest, StartedInHostModeAnswersOnlyTheLeavingFrame) {
-  SimConfig config = Config();
+  SimConfig config;
   config.startInHostMode = true;
   Controller leftInHostMode(config, transcript);
   leftInHostMode.Receive(now, "*\rrestart\r");
