@@ -88,6 +88,8 @@ int Rewrite(ByteFile& f);        // created or emptied
 int Read(ByteFile& f, uint8_t& byte);
 int Write(ByteFile& f, uint8_t byte);
 int Seek(ByteFile& f, uint64_t position);
+// Cuts the file at the current position.
+int Truncate(ByteFile& f);
 // 0 for a closed file.
 uint64_t FilePos(const ByteFile& f);
 uint64_t FileSize(const ByteFile& f);
