@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "config/config_file.h"
+#include "config/first_start.h"
 #include "config/installation_screen.h"
 #include "config/settings.h"
 #include "core/centred_box.h"
@@ -19,6 +20,7 @@
 #include "link/host_output.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/power_on.h"
@@ -90,8 +92,14 @@ void StartUp() {
   settings.videoAccess = 'B';
   settings.cgaSnow = 'n';
   SetDefaultColours();
-  if (!LoadConfiguration()) SetBuiltInDefaults();
+  const bool loaded = LoadConfiguration();
+  if (!loaded) SetBuiltInDefaults();
+  // A station folder chosen for the program (-C, or the one made in the data home) that
+  // holds no file yet is a new station; the current folder keeps the DOS habit.
+  const bool newStation = !loaded && configFile.configError == platform::kFileNotFound &&
+                          !commandLine.directory.empty();
   ShowBanner();
+  if (newStation) AskOwnCall();
   SetDefaultColours();
   ApplyDeviceOption();
   for (uint8_t port = 1; port <= kComPorts; ++port) {

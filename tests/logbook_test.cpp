@@ -440,7 +440,9 @@ TEST_F(LogbookTest, AnAmtorRecordCarriesTheCallsignAndTheSelcallInItsComment) {
     const AdifFile adif = ParseAdif(FileBytes("TELVARA.ADI"));
     ASSERT_EQ(adif.records.size(), 1u);
     EXPECT_EQ(adif.records[0].count("CALL"), c.adifCall ? 1u : 0u);
-    if (c.adifCall) EXPECT_EQ(adif.records[0].at("CALL"), c.adifCall);
+    if (c.adifCall) {
+      EXPECT_EQ(adif.records[0].at("CALL"), c.adifCall);
+    }
     EXPECT_EQ(adif.records[0].at("COMMENT"), "QTH WIEN SELCALL KABC");
     EXPECT_EQ(adif.records[0].at("MODE"), "TOR");
   }

@@ -103,5 +103,7 @@ std::string FullPath(std::string_view name);
 bool FileExists(std::string_view name);
 // Makes the host path the current directory; kPathNotFound or kAccessDenied on failure.
 int ChDir(std::string_view path);
+// Makes the directory (MS-DOS's MkDir; its parent must exist); 0 also when it exists.
+int MkDir(std::string_view path);
 
 }  // namespace platform
