@@ -66,7 +66,11 @@ void DosShell() {
 }
 
 void RunEditor() {
-  if (linkStatus.linkState != 'S' || NoEditor()) return;
+  if (linkStatus.linkState != 'S') return;
+  if (NoEditor()) {
+    ShowMessage("No editor: set its path with ALT-C, item k", 'n');
+    return;
+  }
   const uint8_t column = CursorColumn(), row = CursorRow();
   platform::TextMode(program.startupVideoMode);
   platform::ClrScr();
