@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Builds and starts TELVARA. With TELVARA_COM1 unset it starts the stand-in controller
 # pk232sim on a pseudo-terminal and talks to that; with TELVARA_COM1 set (for example
-# /dev/ttyUSB0) it talks to the real PK-232 there.
+# /dev/ttyUSB0) it talks to the real PK-232 there. The station's files go to the
+# station folder in the data home, as the installed program keeps them, never into
+# this checkout.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 echo "Building TELVARA (the first time takes a minute)..." >&2
-"$here/tools/prepare.sh" >/dev/null
+"$here/tools/prepare.sh"
+station="${XDG_DATA_HOME:-$HOME/.local/share}/telvara"
+mkdir -p "$station"
 
 if [ -n "${TELVARA_COM1:-}" ]; then
-  exec "$here/build/telvara"
+  exec "$here/build/telvara" -C "$station"
 fi
 
 dir="$(mktemp -d)"
@@ -16,4 +20,4 @@ dir="$(mktemp -d)"
 sim=$!
 trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null; rm -rf "$dir"' EXIT
 for _ in $(seq 50); do [ -e "$dir/pk232" ] && break; sleep 0.1; done
-TELVARA_COM1="$dir/pk232" "$here/build/telvara"
+TELVARA_COM1="$dir/pk232" "$here/build/telvara" -C "$station"

@@ -14,7 +14,7 @@
 #include "config/config_file.h"
 #include "config/input_fields.h"
 #include "config/settings.h"
-#include "core/centred_box.h"
+#include "screen/centred_box.h"
 #include "core/program_end.h"
 #include "link/alerts.h"
 #include "link/line_watch.h"

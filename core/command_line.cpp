@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "build_version.h"
+#include "config/config_file.h"
+#include "platform/dos/dos_env.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path.h"
 #include "platform/pc/machine_setup.h"
@@ -161,6 +163,31 @@ void KeepPathsFromStartFolder() {
   commandLine.device = FromFolder(commandLine.device, folder);
 }
 
+// A program run from the folder it was built in (by run.sh, by the tests) is not
+// installed: it keeps the current folder, as the DOS program did.
+bool Installed() {
+  const std::string path = platform::ProgramPath();
+  return path.empty() || path.substr(0, path.rfind('/')) != TELVARA_BUILD_FOLDER;
+}
+
+// Where Linux programs keep their data: $XDG_DATA_HOME/telvara, ~/.local/share/telvara
+// without it; made with its parents. Empty when there is no home to put it in.
+std::string DataHomeFolder() {
+  std::string base = platform::GetEnv("XDG_DATA_HOME");
+  if (base.empty() || base[0] != '/') {
+    const std::string home = platform::GetEnv("HOME");
+    if (home.empty()) return {};
+    base = home + "/.local/share";
+  }
+  const std::string folder = base + "/telvara";
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1)) {
+    platform::MkDir(folder.substr(0, slash));
+  }
+  platform::MkDir(folder);
+  return folder;
+}
+
 }  // namespace
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLineOptions& options,
@@ -190,7 +217,8 @@ std::string UsageText() {
          "                       serial device of COM1 .. COM4\n"
          "      --speaker KIND   the alerts: none, alsa or wav:FILE\n"
          "      --lpt1 PRINTER   LPT1: a device, a file or \"|COMMAND\"\n"
-         "  -C, --directory DIR  the station folder (default: the current directory)\n"
+         "  -C, --directory DIR  the station folder (default: the current directory when it\n"
+         "                       holds TELVARA.CFG, else $XDG_DATA_HOME/telvara)\n"
          "  -h, --help           this text\n"
          "  -V, --version        the program's and the build's version\n"
          "\n"
@@ -231,7 +259,11 @@ int ApplyCommandLine(int argc, const char* const* argv) {
   }
   if (!commandLine.speaker.empty()) platform::SetSetupValue("TELVARA_SPEAKER", commandLine.speaker);
   if (!commandLine.lpt1.empty()) platform::SetSetupValue("TELVARA_LPT1", commandLine.lpt1);
-  if (commandLine.directory.empty()) return -1;
+  if (commandLine.directory.empty()) {
+    if (platform::FileExists(kConfigFileName) || !Installed()) return -1;
+    commandLine.directory = DataHomeFolder();
+    if (commandLine.directory.empty()) return -1;
+  }
   KeepPathsFromStartFolder();
   if (const int result = platform::ChDir(commandLine.directory); result != 0) {
     std::fprintf(stderr, "telvara: cannot enter the station folder %s: %s\n",

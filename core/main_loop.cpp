@@ -11,7 +11,7 @@
 #include "base/scan_codes.h"
 #include "config/installation_screen.h"
 #include "config/settings.h"
-#include "core/centred_box.h"
+#include "screen/centred_box.h"
 #include "core/program_end.h"
 #include "files/call_list.h"
 #include "files/capture_file.h"

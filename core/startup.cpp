@@ -7,9 +7,10 @@
 
 #include "base/ascii.h"
 #include "config/config_file.h"
+#include "config/first_start.h"
 #include "config/installation_screen.h"
 #include "config/settings.h"
-#include "core/centred_box.h"
+#include "screen/centred_box.h"
 #include "core/command_line.h"
 #include "core/main_loop.h"
 #include "core/program_end.h"
@@ -18,6 +19,7 @@
 #include "link/controller_startup.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/power_on.h"
@@ -88,8 +90,14 @@ void StartUp() {
   settings.videoAccess = 'B';
   settings.cgaSnow = 'n';
   SetDefaultColours();
-  if (!LoadConfiguration()) SetBuiltInDefaults();
+  const bool loaded = LoadConfiguration();
+  if (!loaded) SetBuiltInDefaults();
+  // A station folder chosen for the program (-C, or the one made in the data home) that
+  // holds no file yet is a new station; the current folder keeps the DOS habit.
+  const bool newStation = !loaded && configFile.configError == platform::kFileNotFound &&
+                          !commandLine.directory.empty();
   ShowBanner();
+  if (newStation) AskOwnCall();
   SetDefaultColours();
   ApplyDeviceOption();
   for (uint8_t port = 1; port <= kComPorts; ++port) {

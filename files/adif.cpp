@@ -49,12 +49,12 @@ std::string AdifHeader(const platform::UtcDateTime& created) {
 }
 
 std::string AdifRecord(const AdifContact& contact) {
-  std::string record = Field("CALL", contact.call) +
-                       Field("QSO_DATE", DateDigits(contact.start.date)) +
-                       Field("TIME_ON", TimeDigits(contact.start.time)) +
-                       Field("QSO_DATE_OFF", DateDigits(contact.end.date)) +
-                       Field("TIME_OFF", TimeDigits(contact.end.time)) +
-                       Field("MODE", contact.modeFamily == 'A' ? "TOR" : "PAC");
+  std::string record = contact.call.empty() ? "" : Field("CALL", contact.call);
+  record += Field("QSO_DATE", DateDigits(contact.start.date)) +
+            Field("TIME_ON", TimeDigits(contact.start.time)) +
+            Field("QSO_DATE_OFF", DateDigits(contact.end.date)) +
+            Field("TIME_OFF", TimeDigits(contact.end.time)) +
+            Field("MODE", contact.modeFamily == 'A' ? "TOR" : "PAC");
   if (!contact.comment.empty()) record += Field("COMMENT", contact.comment);
   if (!contact.stationCall.empty()) record += Field("STATION_CALLSIGN", contact.stationCall);
   return record + "<EOR>\r\n";

@@ -14,8 +14,8 @@
 inline constexpr std::string_view kAdifFileName = "TELVARA.ADI";
 
 struct AdifContact {
-  std::string_view call;
-  char modeFamily;  // 'P' or 'A'
+  std::string_view call;  // the partner's callsign; left out when not known
+  char modeFamily;        // 'P' or 'A'
   platform::UtcDateTime start, end;
   std::string_view comment;      // left out when empty
   std::string_view stationCall;  // left out when empty

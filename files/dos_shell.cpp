@@ -65,7 +65,11 @@ void DosShell() {
 }
 
 void RunEditor() {
-  if (linkStatus.linkState != LinkState::kStandby || NoEditor()) return;
+  if (linkStatus.linkState != LinkState::kStandby) return;
+  if (NoEditor()) {
+    ShowMessage("No editor: set its path with ALT-C, item k", 'n');
+    return;
+  }
   const uint8_t column = CursorColumn(), row = CursorRow();
   platform::TextMode(screen.startupVideoMode);
   platform::ClrScr();

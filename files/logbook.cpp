@@ -7,13 +7,22 @@
 // a crash, a hand edit) gets one, so entries never run together. A logbook that cannot
 // be written is reported once per contact, and an entry is marked open only once its
 // first half is on disk.
+//
+// The line and the ADIF record name the same station: the partner's call as it stands
+// at the end, so a call corrected with ALT-K during the contact replaces the one the
+// first half was written with. In AMTOR the controller names the partner by its
+// SELCALL, which is no callsign (a callsign always holds a digit); the ADIF record
+// needs the callsign, so the end of an AMTOR contact asks for it when none was given,
+// and the SELCALL goes into the record's comment.
 #include "files/logbook.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/ascii.h"
 #include "config/settings.h"
 #include "files/adif.h"
+#include "files/call_list.h"
 #include "files/file_viewer.h"
 #include "link/alerts.h"
 #include "link/link_state.h"
@@ -75,20 +84,74 @@ int OpenForAppending(platform::TextFile& file, std::string_view name, bool& crea
   return result;
 }
 
-void AppendAdifRecord() {
+bool IsCallsign(std::string_view call) {
+  return std::any_of(call.begin(), call.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string AdifComment() {
+  std::string comment(logbook.logInfo.view());
+  if (logbook.logSelcall.empty()) return comment;
+  if (!comment.empty()) comment += ' ';
+  return comment + "SELCALL " + logbook.logSelcall.str();
+}
+
+void AppendAdifRecord(std::string_view call) {
   const platform::UtcDateTime end = platform::GetUtcDateTime();
+  const std::string comment = AdifComment();
   platform::TextFile adi;
   bool created = false;
   int result = OpenForAppending(adi, kAdifFileName, created);
   if (result == 0 && created) result = platform::Write(adi, AdifHeader(end));
   if (result == 0) {
     result = platform::Write(
-        adi, AdifRecord({linkStatus.partnerCall, logbook.logMode, logbook.logStartUtc, end,
-                         logbook.logInfo, settings.myCall}));
+        adi, AdifRecord({logbook.logMode == 'A' && !IsCallsign(call) ? "" : call, logbook.logMode,
+                         logbook.logStartUtc, end, comment, settings.myCall}));
   }
   const int closed = platform::Close(adi);
   if (result == 0) result = closed;
   if (result != 0) ReportLogbookError(kAdifFileName);
+}
+
+std::string FirstHalf(std::string_view call) {
+  std::string padded = LogText(call);
+  if (padded.size() < kCallWidth) padded.resize(kCallWidth, ' ');
+  return padded + "  " + logbook.logMode + "  " + logbook.logDate.str() + "  " +
+         logbook.logTime.str();
+}
+
+// The size of the file, 0 when it cannot be read.
+uint64_t LogFileSize() {
+  platform::ByteFile file;
+  platform::Assign(file, kLogFileName);
+  if (platform::ResetReadOnly(file) != 0) return 0;
+  const uint64_t size = platform::FileSize(file);
+  platform::Close(file);
+  return size;
+}
+
+// Writes the whole line anew from where the entry began.
+int RewriteLine(std::string_view line) {
+  platform::ByteFile file;
+  platform::Assign(file, kLogFileName);
+  int result = platform::Reset(file);
+  if (result == 0) result = platform::Seek(file, logbook.logLineStart);
+  for (size_t i = 0; result == 0 && i < line.size(); ++i) {
+    result = platform::Write(file, uint8_t(line[i]));
+  }
+  if (result == 0) result = platform::Truncate(file);
+  const int closed = platform::Close(file);
+  return result != 0 ? result : closed;
+}
+
+// The end of an AMTOR contact whose partner is known only by the SELCALL asks for the
+// callsign in ALT-K's box, and leaves the screen as the poll found it.
+void AskAmtorCallsign() {
+  if (logbook.logMode != 'A' || IsCallsign(linkStatus.partnerCall)) return;
+  const uint8_t column = CursorColumn(), row = CursorRow();
+  const uint8_t attr = platform::console.textAttr;
+  EditPartnerCall();
+  platform::console.textAttr = attr;
+  PlaceCursor(column, row);
 }
 
 }  // namespace
@@ -102,29 +165,41 @@ void OpenLogEntry() {
   bool created = false;
   int result = OpenForAppending(logbook.logFile, kLogFileName, created);
   logbook.logDate = DateText();
-  std::string call = LogText(linkStatus.partnerCall);
-  if (call.size() < kCallWidth) call.resize(kCallWidth, ' ');
+  logbook.logTime = statusState.timeNow;
+  logbook.logMode = mode;
+  logbook.logCall = linkStatus.partnerCall;
+  const std::string firstHalf = FirstHalf(logbook.logCall);
   if (result == 0) {
-    result = platform::Write(logbook.logFile, call + "  " + mode + "  " + logbook.logDate.str() +
-                                                  "  " + statusState.timeNow.str());
+    result = platform::Write(logbook.logFile, firstHalf);
     if (result != 0) platform::Close(logbook.logFile);
   }
   if (result != 0) {
     ReportLogbookError(kLogFileName);
     return;
   }
-  logbook.logMode = mode;
+  logbook.logLineStart = LogFileSize() - firstHalf.size();
+  logbook.logSelcall.clear();
+  if (mode == 'A' && !IsCallsign(logbook.logCall)) logbook.logSelcall = logbook.logCall;
   logbook.logStartUtc = platform::GetUtcDateTime();
   logbook.logEntryOpen = true;
 }
 
 void CloseLogEntry() {
-  int result = platform::WriteLn(
-      logbook.logFile, "..." + statusState.timeNow.str() + "  " + LogText(logbook.logInfo));
-  const int closed = platform::Close(logbook.logFile);
-  if (result == 0) result = closed;
+  const PString<10> call =
+      linkStatus.partnerCall.empty() ? logbook.logCall : linkStatus.partnerCall;
+  const std::string secondHalf =
+      "..." + statusState.timeNow.str() + "  " + LogText(logbook.logInfo);
+  int result = 0;
+  if (call == logbook.logCall) {
+    result = platform::WriteLn(logbook.logFile, secondHalf);
+    const int closed = platform::Close(logbook.logFile);
+    if (result == 0) result = closed;
+  } else {
+    platform::Close(logbook.logFile);
+    result = RewriteLine(FirstHalf(call) + secondHalf + "\r\n");
+  }
   if (result != 0) ReportLogbookError(kLogFileName);
-  AppendAdifRecord();
+  AppendAdifRecord(call);
   logbook.logEntryOpen = false;
   logbook.logInfo.clear();
   linkStatus.partnerCall.clear();
@@ -133,7 +208,10 @@ void CloseLogEntry() {
 void LogbookPoll() {
   if (settings.diskLog == "ON" && !linkStatus.partnerCall.empty()) OpenLogEntry();
   if (linkStatus.linkState != LinkState::kStandby) return;
-  if (logbook.logEntryOpen) CloseLogEntry();
+  if (logbook.logEntryOpen) {
+    AskAmtorCallsign();
+    CloseLogEntry();
+  }
   logbook.logFailed = false;
 }
 

@@ -16,8 +16,13 @@ struct LogbookState {
   bool logEntryOpen = false;
   Text logInfo;         // ALT-I's text, empty at start and after each entry
   PString<10> logDate;  // DD.MM.YYYY of the entry's start
-  // Of the entry being written, for its ADIF record.
+  // Of the entry being written: its first half, where its line begins in the file, and
+  // what its ADIF record needs.
+  PString<10> logCall;
+  PString<5> logTime;
+  uint64_t logLineStart = 0;
   char logMode = 0;
+  PString<10> logSelcall;  // AMTOR: the partner's SELCALL the entry started with
   platform::UtcDateTime logStartUtc{};
   // A failure of this contact has been reported; cleared back in standby.
   bool logFailed = false;

@@ -296,7 +296,10 @@ bool LeavesViewer(const KeyCode& key) {
 }  // namespace
 
 void ScrollbackViewer() {
-  if (store.capacity == 0 || store.count == 0) return;
+  if (store.capacity == 0 || store.count == 0) {
+    ShowMessage("The scrollback buffer is empty", 'n');
+    return;
+  }
   ShowCursor();
   const uint8_t savedTop = screen.screenTop, savedRows = screen.screenRows;
   screen.screenTop = kTextTop;

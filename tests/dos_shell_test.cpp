@@ -147,8 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DosShellTest, TheBuiltInDefaultsHaveNoEditor) {
   SetBuiltInDefaults();
+  MessageWatch watch;
   RunEditor();
   EXPECT_EQ(Arguments(), "none");
+  EXPECT_EQ(watch.messages, std::vector<std::string>{"No editor: set its path with ALT-C, item k"});
+  EXPECT_EQ(Tones(), 0u);
 }
 
 TEST_F(DosShellTest, AfterTheEditorThePanesAreEmptyAndDateAndTimeStandInTheBorder) {

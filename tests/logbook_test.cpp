@@ -375,6 +375,82 @@ TEST_F(LogbookTest, EveryCompletedEntryIsAnAdifRecordInUtc) {
   EXPECT_EQ(adif.records[1].count("SUBMODE"), 0u);
 }
 
+// ALT-K during the contact corrects the call of both files, whatever its length and
+// wherever the entry's line stands in the logbook.
+TEST_F(LogbookTest, ACallCorrectedDuringTheContactIsTheCallOfTheLineAndTheRecord) {
+  const struct {
+    const char* before;
+    const char* corrected;
+    const char* line;
+  } cases[] = {
+      {"DL1AB", "DL1ABC", "DL1ABC    P  05.03.2026  10:00...10:10  QRU\r\n"},
+      {"DL1AB", "DL1ABCDEFG", "DL1ABCDEFG  P  05.03.2026  10:00...10:10  QRU\r\n"},
+      {"DL1ABCDEFG", "DL1A", "DL1A      P  05.03.2026  10:00...10:10  QRU\r\n"},
+  };
+  const std::string earlier = "OLD1      P  01.03.2026  10:00...10:05  \r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.corrected);
+    PutFile("TELVARA.LOG", earlier);
+    std::filesystem::remove("TELVARA.ADI");
+    linkStatus.partnerCall = c.before;
+    PollAt("10:00", LinkState::kConnected);
+    linkStatus.partnerCall = c.corrected;  // ALT-K
+    logbook.logInfo = "QRU";
+    PollAt("10:10", LinkState::kStandby);
+    EXPECT_EQ(FileBytes("TELVARA.LOG"), earlier + c.line);
+    const AdifFile adif = ParseAdif(FileBytes("TELVARA.ADI"));
+    ASSERT_EQ(adif.records.size(), 1u);
+    EXPECT_EQ(adif.records[0].at("CALL"), c.corrected);
+  }
+}
+
+// In AMTOR the controller names the partner by the SELCALL: the callsign given with
+// ALT-K, or asked for at the end, is the record's CALL, and the SELCALL its comment.
+TEST_F(LogbookTest, AnAmtorRecordCarriesTheCallsignAndTheSelcallInItsComment) {
+  const struct {
+    const char* altK;    // given during the contact, or nullptr
+    const char* answer;  // typed into the box at the end, or nullptr: not asked
+    const char* logCall;
+    const char* adifCall;  // nullptr: no CALL field
+  } cases[] = {
+      {"OE3XYZ", nullptr, "OE3XYZ  ", "OE3XYZ"},
+      {nullptr, "oe3xyz\r", "OE3XYZ  ", "OE3XYZ"},
+      {nullptr, "\x1b", "KABC    ", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logCall);
+    std::filesystem::remove("TELVARA.LOG");
+    std::filesystem::remove("TELVARA.ADI");
+    linkStatus.partnerCall = "KABC";
+    PollAt("09:15", LinkState::kConnected, 'A');
+    if (c.altK) linkStatus.partnerCall = c.altK;
+    logbook.logInfo = "QTH WIEN";
+    const Place cursor = Cursor();
+    if (c.answer) {
+      ScriptedOperator op({c.answer});
+      PollAt("09:20", LinkState::kStandby, 'A');
+      ASSERT_EQ(op.StepsTaken(), 1u);
+      EXPECT_EQ(op.SeenText(0, 12, 10, 41), "Call of your QSO partner  <KABC>");
+    } else {
+      TypeKeys("x");
+      PollAt("09:20", LinkState::kStandby, 'A');
+      EXPECT_TRUE(platform::KeyPressed());  // nothing was asked
+      platform::ReadKey();
+    }
+    EXPECT_EQ(Cursor(), cursor);
+    EXPECT_EQ(FileBytes("TELVARA.LOG"),
+              std::string(c.logCall) + "  A  05.03.2026  09:15...09:20  QTH WIEN\r\n");
+    const AdifFile adif = ParseAdif(FileBytes("TELVARA.ADI"));
+    ASSERT_EQ(adif.records.size(), 1u);
+    EXPECT_EQ(adif.records[0].count("CALL"), c.adifCall ? 1u : 0u);
+    if (c.adifCall) {
+      EXPECT_EQ(adif.records[0].at("CALL"), c.adifCall);
+    }
+    EXPECT_EQ(adif.records[0].at("COMMENT"), "QTH WIEN SELCALL KABC");
+    EXPECT_EQ(adif.records[0].at("MODE"), "TOR");
+  }
+}
+
 TEST_F(LogbookTest, AnUnwritableAdifFileIsReportedOnceAndTheLogLineStillWritten) {
   std::filesystem::create_directory("TELVARA.ADI");
   const size_t tones = Tones();

@@ -244,16 +244,20 @@ TEST_F(ScrollbackViewerTest, HomeAtTheTopDoesNothing) {
   EXPECT_EQ(messages.Count("Top of Scrollback buffer!"), 0);
 }
 
-TEST_F(ScrollbackViewerTest, EmptyOrOffStoreOpensNothing) {
+TEST_F(ScrollbackViewerTest, EmptyOrOffStoreOpensNothingAndSaysSo) {
   const std::string row1 = RowText(1);
+  MessageWatch watch;
   ScrollbackViewer();  // no key is read: the virtual clock would stop on a wait
   EXPECT_EQ(RowText(1), row1);
   ResetScrollback();
   platform::ResetDosMemory(0);
   AllocateScrollback();
+  EXPECT_EQ(watch.messages, std::vector<std::string>{"The scrollback buffer is empty"});
   Receive("text\r");
+  MessageWatch watchOff;
   ScrollbackViewer();
   EXPECT_EQ(RowText(1), row1);
+  EXPECT_EQ(watchOff.messages, std::vector<std::string>{"The scrollback buffer is empty"});
 }
 
 class ScrollbackSaveTest : public ScrollbackViewerTest {

@@ -23,6 +23,7 @@
 
 #include "fake_machine.h"
 #include "platform/host/controlling_tty.h"
+#include "platform/host/uucp_lock.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/timer.h"
 #include "serial/com_port.h"
@@ -102,7 +103,9 @@ class TtyWireTest : public ::testing::Test {
     char folder[] = "/tmp/telvara-lock-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     lockDir = folder;
-    lockPath = lockDir + "/LCK.." + pty.path.substr(pty.path.rfind('/') + 1);
+    // A pseudo-terminal's lock, as minicom names it: /dev/pts/24 is LCK..pts_24.
+    ASSERT_TRUE(pty.path.starts_with("/dev/pts/")) << pty.path;
+    lockPath = lockDir + "/LCK..pts_" + pty.path.substr(pty.path.rfind('/') + 1);
     // The line's pace in machine time: a test preempted between reading the device and
     // taking what is due finds no more characters due than the line brought.
     platform::UseVirtualClock(0);
@@ -142,6 +145,17 @@ struct FramingCase {
   LineSettings line;
   tcflag_t flags;  // of CSIZE | PARENB | PARODD | CMSPAR | CSTOPB
 };
+
+TEST(UucpLockNameTest, TheDevicePathBelowDevWithUnderscores) {
+  const struct {
+    const char* device;
+    const char* name;
+  } cases[] = {{"/dev/ttyUSB0", "ttyUSB0"},
+               {"/dev/pts/24", "pts_24"},
+               {"/dev/serial/by-id/usb-FTDI-if00", "serial_by-id_usb-FTDI-if00"},
+               {"/tmp/sim/pk232", "pk232"}};
+  for (const auto& c : cases) EXPECT_EQ(platform::LockDeviceName(c.device), c.name) << c.device;
+}
 
 TEST(TtyFramingTest, LineSettingsBecomeRawTermios) {
   const FramingCase cases[] = {

@@ -36,9 +36,7 @@ exceptions=(
   "scrollback/scrollback_viewer.cpp:files/capture_file.h"
   # The call list's entry asks its fields with the one-line input fields.
   "files/call_list.cpp:config/input_fields.h"
-  # The installation screen asks the exit confirmation in the centred box and ends the
-  # program on it.
-  "config/installation_screen.cpp:core/centred_box.h"
+  # The installation screen ends the program when its exit is confirmed.
   "config/installation_screen.cpp:core/program_end.h"
 )
 

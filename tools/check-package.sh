@@ -19,7 +19,7 @@ case "$maintainer" in *@localhost*|"") fail "maintainer '$maintainer' is no addr
 dpkg-deb -x "$deb" "$tmp/root"
 for f in usr/bin/telvara usr/bin/pk232sim usr/share/man/man1/telvara.1.gz \
          usr/share/man/man1/pk232sim.1.gz usr/share/doc/telvara/README.md \
-         usr/share/doc/telvara/copyright; do
+         usr/share/doc/telvara/copyright usr/share/doc/telvara/changelog.gz; do
   [ -f "$tmp/root/$f" ] || fail "missing $f"
 done
 copyright="$tmp/root/usr/share/doc/telvara/copyright"
@@ -30,6 +30,13 @@ grep -q '^Files: \*$' "$copyright" && grep -q '^License: ' "$copyright" || fail 
 "$tmp/root/usr/bin/pk232sim" --help </dev/null | grep -q '^usage: pk232sim' || fail "pk232sim --help"
 MANWIDTH=80 man -l "$tmp/root/usr/share/man/man1/telvara.1.gz" 2>/dev/null | grep -q 'telvara -d /dev/ttyUSB0' ||
   fail "the installed manual page does not read"
+
+# Debian's own check, where lintian is installed: no error and no warning.
+if command -v lintian >/dev/null; then
+  lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EW]: ' && fail "lintian"
+else
+  echo "debian package: lintian is not installed, its check is left out" >&2
+fi
 
 # The same files by cmake --install into a prefix of one's choice.
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null

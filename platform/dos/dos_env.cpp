@@ -130,6 +130,12 @@ ExecResult StartAndWait(char* const argv[]) {
 
 }  // namespace
 
+std::string ProgramPath() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, size_t(n)) : std::string();
+}
+
 std::string GetEnv(std::string_view name) {
   for (char** entry = environ; entry && *entry; ++entry) {
     const std::string_view text = *entry;

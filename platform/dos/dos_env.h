@@ -17,6 +17,9 @@ namespace platform {
 // empty when it is not set. The value is not cut: a caller storing it in a text cuts it.
 std::string GetEnv(std::string_view name);
 
+// The program's own path, as MS-DOS gives it in ParamStr(0); empty when unknown.
+std::string ProgramPath();
+
 struct ExecResult {
   int dosError = 0;  // 0 started; kFileNotFound, kAccessDenied, kNotEnoughMemory, kBadFormat
   int exitCode = 0;  // the child's exit code; 128 + signal when a signal ended it

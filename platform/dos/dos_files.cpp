@@ -320,6 +320,18 @@ int Seek(ByteFile& f, uint64_t position) {
   return 0;
 }
 
+int Truncate(ByteFile& f) {
+  if (f.fd < 0) return kFileNotOpen;
+  if (f.readOnly) return kFileNotOpenForOutput;
+  if (RetryOnInterrupt([&] { return ftruncate(f.fd, off_t(f.pos)); }) != 0) {
+    return kDiskWriteError;
+  }
+  f.size = f.pos;
+  if (f.bufferStart + f.bufferLen > f.pos)
+    f.bufferLen = f.pos > f.bufferStart ? f.pos - f.bufferStart : 0;
+  return 0;
+}
+
 uint64_t FilePos(const ByteFile& f) {
   return f.fd < 0 ? 0 : f.pos;
 }

@@ -88,6 +88,8 @@ int Rewrite(ByteFile& f);        // created or emptied
 int Read(ByteFile& f, uint8_t& byte);
 int Write(ByteFile& f, uint8_t byte);
 int Seek(ByteFile& f, uint64_t position);
+// Cuts the file at the current position.
+int Truncate(ByteFile& f);
 // 0 for a closed file.
 uint64_t FilePos(const ByteFile& f);
 uint64_t FileSize(const ByteFile& f);
@@ -101,5 +103,7 @@ std::string FullPath(std::string_view name);
 bool FileExists(std::string_view name);
 // Makes the host path the current directory; kPathNotFound or kAccessDenied on failure.
 int ChDir(std::string_view path);
+// Makes the directory (MS-DOS's MkDir; its parent must exist); 0 also when it exists.
+int MkDir(std::string_view path);
 
 }  // namespace platform

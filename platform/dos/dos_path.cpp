@@ -181,6 +181,12 @@ int ChDir(std::string_view path) {
   return code == kFileNotFound ? kPathNotFound : code;
 }
 
+int MkDir(std::string_view path) {
+  if (mkdir(std::string(path).c_str(), 0777) == 0 || errno == EEXIST) return 0;
+  const int code = OpenFailureCode(errno, std::string(path));
+  return code == kFileNotFound ? kPathNotFound : code;
+}
+
 bool FileExists(std::string_view name) {
   struct stat st;
   return stat(HostPath(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

@@ -146,8 +146,7 @@ bool TtyWire::Open() {
   if (!realpath(path_.c_str(), resolved)) return Refuse(-1, errno);
   device_ = resolved;
   if (InUseAsTerminal()) return false;
-  const std::string name = device_.substr(device_.rfind('/') + 1);
-  if (lock_.Take(lockDir_, name) == UucpLock::Result::kHeldByOther) {
+  if (lock_.Take(lockDir_, LockDeviceName(device_)) == UucpLock::Result::kHeldByOther) {
     notice_ = label_ + ": " + device_ + " is locked by process " + std::to_string(lock_.OwnerPid());
     return false;
   }

@@ -41,6 +41,16 @@ bool WriteOwner(int fd) {
 
 }  // namespace
 
+std::string LockDeviceName(const std::string& device) {
+  constexpr std::string_view kDevFolder = "/dev/";
+  if (!device.starts_with(kDevFolder)) return device.substr(device.rfind('/') + 1);
+  std::string name = device.substr(kDevFolder.size());
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return name;
+}
+
 UucpLock::Result UucpLock::Take(const std::string& lockDir, const std::string& deviceName) {
   Release();
   const std::string path = lockDir + "/LCK.." + deviceName;

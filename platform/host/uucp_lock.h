@@ -10,6 +10,10 @@ namespace platform {
 
 inline constexpr const char* kUucpLockDir = "/var/lock";
 
+// The lock's device name as minicom and lockdev make it: the path below /dev with each
+// '/' as '_' (/dev/pts/24 is pts_24, /dev/ttyUSB0 ttyUSB0); the file name elsewhere.
+std::string LockDeviceName(const std::string& device);
+
 class UucpLock {
  public:
   enum class Result { kTaken, kHeldByOther, kPassedOver };

@@ -1,4 +1,4 @@
-#include "core/centred_box.h"
+#include "screen/centred_box.h"
 
 #include "config/settings.h"
 #include "platform/pc/console.h"
