@@ -151,6 +151,18 @@ int RowsOf(const Text& line) {
   return std::max(1, int((line.size() + width - 1) / width));
 }
 
+// A line that fills its last row to the window's edge leaves the cursor there, not on
+// the row below: the line feed before the next line, or the end, takes it down.
+void WriteLine(std::string_view line) {
+  if (line.empty()) return;
+  platform::ConsoleWrite(line.substr(0, line.size() - 1));
+  if (CursorColumn() == textWindow::kRight) {
+    WriteInPlace(line.substr(line.size() - 1));
+  } else {
+    platform::ConsoleWrite(line.substr(line.size() - 1));
+  }
+}
+
 // The next line as the viewer shows it; false when its read failed.
 bool NextFileLine(Text& line) {
   const bool read = AssembleLine(line, false);
@@ -160,7 +172,7 @@ bool NextFileLine(Text& line) {
 
 void ShowLine(const Text& line) {
   NewLine();
-  platform::ConsoleWrite(line.view());
+  WriteLine(line.view());
 }
 
 // The common start of PgDn and Down: false when there is nothing to show.
@@ -247,7 +259,7 @@ void ListMatches(const Text& wanted) {
       return;
     }
     if (!line.contains(wanted)) continue;
-    platform::ConsoleWrite(line.view());
+    WriteLine(line.view());
     NewLine();
     if (viewer.viewerKey == KeyCode{0, scan::kAltA}) continue;
     viewer.viewerKey = ReadWholeKey();

@@ -289,6 +289,14 @@ INSTANTIATE_TEST_SUITE_P(LongLines, FileViewerLongLineTest,
                                                         {Repeat("abc", 26), Repeat("abc", 26),
                                                          Repeat("abc", 26), Repeat("abc", 7),
                                                          Repeat("abc", 15)}},
+                                           // A line that fills its rows to the edge
+                                           // is followed by the next line at once.
+                                           LongLineCase{"FullRowsNeedNoEmptyRow",
+                                                        std::string(78, 'a') + "\r\n" +
+                                                            std::string(156, 'b') + "\r\nc\r\n",
+                                                        {std::string(78, 'a'),
+                                                         std::string(78, 'b'),
+                                                         std::string(78, 'b'), "c"}},
                                            LongLineCase{"TabsCountExpanded",
                                                         "\t" + std::string(250, 'x') + "\r\n",
                                                         {std::string(8, ' ') + std::string(70, 'x'),
