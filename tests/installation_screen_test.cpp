@@ -48,7 +48,7 @@ const std::vector<std::string> kScreen = {
     "     DiskLog         AAB                                  Calls             ",
     "   f ON            l OFF                                x                   ",
     " COM1: present                                          y                   ",
-    "                                                                            ",
+    " Choice from a...y your Parameter.                                          ",
     "                                       Stop with  ESC.                      ",
     " Your choice :                                                              ",
 };
@@ -98,6 +98,7 @@ TEST_F(InstallationTest, DrawsEveryTextItemAndValueInItsPlace) {
   EXPECT_EQ(op.SeenCell(0, 11, 8).attr, colours.dialogColour);  // a value
   EXPECT_EQ(op.SeenCell(0, 42, 21).attr, colours.blinkColour);
   EXPECT_EQ(op.SeenCell(0, 4, 19).attr, colours.dialogColour);
+  EXPECT_EQ(op.SeenCell(0, 4, 20).attr, colours.inputColour);
   EXPECT_EQ(RowText(10), before);  // rows 1 to 24 given back
   EXPECT_TRUE(ComIsOpen());
 }
