@@ -194,7 +194,10 @@ void TransmitFile() {
   SetWordOut(false);
   DrawStatusLine();
   do {
-    if (LinkDown()) stopKey = ESC;
+    if (LinkDown()) {
+      stopKey = ESC;  // nothing more goes out, not even an empty frame
+      break;
+    }
     SendChunk(TakeChunk(stopKey, readError));
     stopKey = ReadStopKey(stopKey);
     if (!hostModeState.maildropCheck && RxDataWaiting()) ReadHostFrames();

@@ -205,7 +205,7 @@ TEST_P(StopTest, TheLoopEndsAfterTheCurrentChunk) {
   const std::string stop = "Reading is STOPPED ! ( ESC or Link down)";
   EXPECT_EQ(watch.messages.back() == stop, c.stopped);
   if (c.stopped) {
-    EXPECT_NE(wire->SentText().find(Frame("OTC")), std::string::npos);
+    EXPECT_EQ(text.substr(c.chunksSent * 82), Frame("OTC")) << "no text frame after the chunk";
     EXPECT_EQ(RowText(19, 2, 10), std::string(9, ' '));
     EXPECT_EQ(text.find(std::string(80, 's')), std::string::npos);
   } else {
