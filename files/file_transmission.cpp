@@ -6,7 +6,8 @@
 // link over; a 04h, which would end the link, is left out. Line breaks that the
 // transmit pane queues go in before the next byte of the file, so the text on the air
 // breaks where the pane does. A line that ends in LF alone, as Linux editors write
-// them, goes out with the CR that a DOS text's line end gives.
+// them, goes out with the CR that a DOS text's line end gives, and one that ends in CR
+// alone is shown with the LF that takes the pane to a new row (an LF is never sent).
 #include "files/file_transmission.h"
 
 #include "core/keys.h"
@@ -35,7 +36,7 @@ using Chunk = PString<kDataFrameText>;
 platform::ByteFile sendFile;
 bool ctrlZRead = false;
 bool lastFileByteWasCr = false;
-bool lfOwed = false;  // a line end of LF alone: its CR is taken, the LF comes next
+bool lfOwed = false;  // a line end of CR or LF alone: its CR is taken, the LF comes next
 
 bool SendFileAtEnd() {
   return !lfOwed && (ctrlZRead || platform::Eof(sendFile));
@@ -50,6 +51,14 @@ bool LinkDown() {
   if (!linkStatus.sending && !hostModeState.dumbTerminal) return true;
   const LinkState state = linkStatus.linkState;
   return !hostModeState.maildropCheck && state != 'U' && state != 'K';
+}
+
+// Whether the file's next byte is an LF; the file stays where it was.
+bool LfFollows() {
+  uint8_t next = 0;
+  if (platform::Read(sendFile, next) != 0) return false;
+  platform::Seek(sendFile, platform::FilePos(sendFile) - 1);
+  return next == LF;
 }
 
 // The next byte to send, a queued line break before the file's; false when none is
@@ -72,6 +81,8 @@ bool TakeByte(uint8_t& byte, int& readError) {
   if (byte == LF && !afterCr) {
     lfOwed = true;
     byte = CR;
+  } else if (byte == CR && !LfFollows()) {
+    lfOwed = true;
   }
   return byte != SUB && byte != EOT;
 }

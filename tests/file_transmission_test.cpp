@@ -140,9 +140,10 @@ TEST_F(FileTransmissionTest, TheTransmitPanesLineBreakGoesIntoTheText) {
   EXPECT_EQ(RowText(20, 2, 3), "yz");
 }
 
-// A Linux editor ends its lines in LF alone: the partner gets the CR of each line end
-// all the same, and the pane shows the lines one under the other.
-TEST_F(FileTransmissionTest, ALineEndOfLfAloneGoesOutAsCr) {
+// A Linux editor ends its lines in LF alone, an old Mac editor in CR alone: the partner
+// gets the CR of each line end all the same, and the pane shows the lines one under the
+// other.
+TEST_F(FileTransmissionTest, ALineEndOfLfOrCrAloneGoesOutAsCr) {
   const struct {
     const char* file;
     const char* sent;
@@ -152,6 +153,8 @@ TEST_F(FileTransmissionTest, ALineEndOfLfAloneGoesOutAsCr) {
       {"ONE\r\nTWO\r\n", " ONE\rTWO\r", "TWO"},
       {"ONE\n\nTWO", " ONE\r\rTWO", "   "},
       {"ONE\r\n\nTWO", " ONE\r\rTWO", "   "},
+      {"ONE\rTWO\r", " ONE\rTWO\r", "TWO"},
+      {"ONE\r\rTWO", " ONE\r\rTWO", "   "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
