@@ -3,9 +3,9 @@
 // that the controller never takes the text for framing; during the maildrop check the
 // controller is in command mode and gets the bytes alone. The text ends at the file's
 // end or at a Ctrl-Z, the end of a DOS text file, which on the air would turn a PACTOR
-// link over; a 04h, which would end the link, is left out. Line breaks that the
-// transmit pane queues go in before the next byte of the file, so the text on the air
-// breaks where the pane does. A line that ends in LF alone, as Linux editors write
+// link over (the operator is told when the file went on after it); a 04h, which would
+// end the link, is left out. Line breaks that the transmit pane queues go in before
+// the next byte of the file, so the text on the air breaks where the pane does. A line that ends in LF alone, as Linux editors write
 // them, goes out with the CR that a DOS text's line end gives, and one that ends in CR
 // alone is shown with the LF that takes the pane to a new row (an LF is never sent).
 #include "files/file_transmission.h"
@@ -122,6 +122,10 @@ void ReportEnd(uint8_t stopKey, int readError) {
   }
   if (SendFileAtEnd() && readError == 0) {
     ShowMessage("End of reading file: " + fileNameBox.fileName + " !", 'n');
+  }
+  // A Ctrl-Z that is not the file's last byte ends a text that goes on after it.
+  if (ctrlZRead && !platform::Eof(sendFile)) {
+    ShowMessage("Ctrl-Z ends the text: rest of " + fileNameBox.fileName + " NOT sent !", 'y');
   }
   if (stopKey == ESC) {
     ShowMessage("Reading is STOPPED ! ( ESC or Link down)", 'y');

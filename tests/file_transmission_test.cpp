@@ -94,7 +94,21 @@ TEST_F(FileTransmissionTest, FramingBytesAreEscapedA04hIsLeftOutAndCtrlZEndsTheT
   MessageWatch watch;
   Send("CTRL.TXT");
   EXPECT_EQ(Text(), Frame(" a\020\001b\020\020c\020\027de"));
-  EXPECT_EQ(watch.messages.back(), "End of reading file: CTRL.TXT !");
+  EXPECT_EQ(watch.messages,
+            (std::vector<std::string>{"Reading the file: CTRL.TXT   To STOP use ESC!!",
+                                      "End of reading file: CTRL.TXT !",
+                                      "Ctrl-Z ends the text: rest of CTRL.TXT NOT sent !"}));
+  EXPECT_EQ(Tones(), 3u);
+}
+
+// The Ctrl-Z that ends a DOS text file is no text cut short.
+TEST_F(FileTransmissionTest, ACtrlZAtTheEndOfTheFileIsNoCut) {
+  Put("DOS.TXT", "de\r\n\032");
+  MessageWatch watch;
+  Send("DOS.TXT");
+  EXPECT_EQ(Text(), Frame(" de\r"));
+  EXPECT_EQ(watch.messages.back(), "End of reading file: DOS.TXT !");
+  EXPECT_EQ(Tones(), 0u);
 }
 
 TEST_F(FileTransmissionTest, DuringTheMaildropCheckTheTextGoesOutBare) {
