@@ -386,7 +386,10 @@ void ConfigureKey() {
   InstallationScreen();
   WakeSilentController();
   DrawStatusLine();
-  if (installation.coloursChanged) DrawTerminalScreen();
+  if (installation.coloursChanged) {
+    DrawTerminalScreen();
+    ShowOwnCallItem(statusState.ownCallItem);
+  }
   ShowDate();
   statusState.timeNow = TimeText();
   WriteAt(22, 1, colours.borderColour, " " + statusState.timeNow + " ");

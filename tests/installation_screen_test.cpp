@@ -19,6 +19,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"
 #include "screen/panes.h"
+#include "screen/status_line.h"
 #include "scripted_operator.h"
 #include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
@@ -307,8 +308,10 @@ TEST_F(InstallationTest, ConfigureKeyAfterTheColourEditorRedrawsTheTerminal) {
   wire->pollAnswer = "\x01OOPPt0R\x17";  // the controller kept its host mode
   platform::console.textAttr = colours.receiveColour;
   for (char c : std::string("old")) PaneWriteChar(uint8_t(c));
+  ShowOwnCallItem("  DABC ");
   TypeKeys("ma1\r14\rq\x1b");
   ConfigureKey();
+  EXPECT_EQ(RowText(1, 55, 61), "  DABC ");
   EXPECT_EQ(colours.receiveColour, 0x1E);
   EXPECT_EQ(RowText(17, 2, 79), std::string(78, ' '));
   EXPECT_EQ(CellAt(2, 17).attr, 0x1E);
