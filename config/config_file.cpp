@@ -3,7 +3,9 @@
 // driver); from the failing line on every field keeps what it holds. Numbers are
 // checked whole, before they are narrowed to their field, so that 257 is no port 1.
 // The command lines below the separator are kept whole, as the file holds them, so that
-// a save writes back every one of them.
+// a save writes back every one of them. A file far larger or longer than any
+// configuration (a log written over it, a runaway script) is not read to its end: it
+// counts as unreadable.
 #include "config/config_file.h"
 
 #include <string>
@@ -25,10 +27,11 @@ inline constexpr std::string_view kSeparator =
     "***** Below this line extra commands for the PK232 *****";
 inline constexpr std::string_view kSeparatorMark = "****";
 inline constexpr int kSkipLimit = 1001;  // lines read in search of the separator
-// A command tail this long is no configuration: further lines are neither kept nor sent.
 inline constexpr std::size_t kMaxCommandLines = 4096;
+inline constexpr uint64_t kMaxConfigBytes = 1 << 20;
 inline constexpr int kFileEnded = 1;
 inline constexpr int kUnreadableValue = platform::kInvalidNumericFormat;
+inline constexpr int kNoConfiguration = platform::kDiskReadError;
 inline constexpr uint16_t kHighestComBase = 65528;
 inline constexpr uint16_t kMaxBaudRate = 9600;
 inline constexpr uint16_t kMinScrollback = 4096;
@@ -126,10 +129,15 @@ void ReadCommandLines() {
     if (platform::ReadLn(cfg, line) != 0) return;
     ++count;
   } while (!line.view().starts_with(kSeparatorMark) && count < kSkipLimit);
-  while (!platform::Eof(cfg) && settings.extraCommands.size() < kMaxCommandLines) {
+  while (!platform::Eof(cfg)) {
+    if (settings.extraCommands.size() == kMaxCommandLines) {
+      configError = kNoConfiguration;
+      return;
+    }
     if (platform::ReadLn(cfg, line) != 0) return;
     settings.extraCommands.push_back(line);
   }
+  if (platform::ReadPastLimit(cfg)) configError = kNoConfiguration;
 }
 
 void WriteValue(std::string_view text) {
@@ -184,6 +192,7 @@ void WriteSettingsLines() {
 
 bool LoadConfiguration() {
   platform::Assign(cfg, kConfigFileName);
+  cfg.readLimit = kMaxConfigBytes;
   configError = platform::Reset(cfg);
   settings.extraCommands.clear();
   if (configError == 0) {

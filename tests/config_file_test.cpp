@@ -212,6 +212,24 @@ TEST_F(ConfigFileTest, EveryCommandLineIsSentAndSavedWhole) {
   EXPECT_EQ(Cfg(), Joined(expected));
 }
 
+// A file far larger or longer than any configuration is not read to its end and counts
+// as unreadable: nothing of its tail is kept or sent.
+TEST_F(ConfigFileTest, AFileFarBeyondAnyConfigurationIsUnreadable) {
+  const std::string settingsPart = Joined(DefaultConfigLines());
+  const std::string tails[] = {
+      std::string(2 << 20, 'x') + "\r\n",  // one line of 2 MB
+      Joined(std::vector<std::string>(5000, "XFLOW OFF")),
+  };
+  for (const std::string& tail : tails) {
+    PutFile("TELVARA.CFG", settingsPart + tail);
+    wire->sent.clear();
+    SendExtraCommands();
+    EXPECT_FALSE(LoadConfiguration()) << tail.size();
+    EXPECT_TRUE(MessageShows("Build in parameters are used !"));
+    EXPECT_EQ(wire->SentText(), "") << tail.size();
+  }
+}
+
 // At start an installation screen may save before the commands were sent: the first
 // read has kept them already.
 TEST_F(ConfigFileTest, SaveBeforeTheCommandsWereSentKeepsThem) {
