@@ -1,9 +1,12 @@
 // Reading stops at the first failure: a missing line, a value that does not parse, or
 // one outside its field's range (a port of 9 or an IRQ of 40 never reaches the serial
-// driver); from the failing line on every field keeps what it holds. Numbers are
+// driver, nor a parity "x"); from the failing line on every field keeps what it holds,
+// and the message names the line, so that a hand-edited file can be mended. Numbers are
 // checked whole, before they are narrowed to their field, so that 257 is no port 1.
 // The command lines below the separator are kept whole, as the file holds them, so that
-// a save writes back every one of them.
+// a save writes back every one of them. A file far larger or longer than any
+// configuration (a log written over it, a runaway script) is not read to its end: it
+// counts as unreadable.
 #include "config/config_file.h"
 
 #include <string>
@@ -25,10 +28,11 @@ inline constexpr std::string_view kSeparator =
     "***** Below this line extra commands for the PK232 *****";
 inline constexpr std::string_view kSeparatorMark = "****";
 inline constexpr int kSkipLimit = 1001;  // lines read in search of the separator
-// A command tail this long is no configuration: further lines are neither kept nor sent.
 inline constexpr std::size_t kMaxCommandLines = 4096;
+inline constexpr uint64_t kMaxConfigBytes = 1 << 20;
 inline constexpr int kFileEnded = 1;
 inline constexpr int kUnreadableValue = platform::kInvalidNumericFormat;
+inline constexpr int kNoConfiguration = platform::kDiskReadError;
 inline constexpr uint16_t kHighestComBase = 65528;
 inline constexpr uint16_t kMaxBaudRate = 9600;
 inline constexpr uint16_t kMinScrollback = 4096;
@@ -36,18 +40,28 @@ inline constexpr uint16_t kMaxAlertFrequency = 4000;
 inline constexpr uint16_t kMax16 = 65535;
 inline constexpr int kMantissaDigits = 10;
 
+// The letters each letter line may hold: those the program tells apart (the serial
+// driver takes a parity in either case).
+inline constexpr std::string_view kParities = "eonEON";
+inline constexpr std::string_view kVideoAccesses = "BRr";
+inline constexpr std::string_view kCgaSnows = "ynj";
+inline constexpr std::string_view kAlertKinds = "bmn";
+
 platform::TextFile cfg;
 
 int& configError = configFile.configError;
+int lineNumber = 0;  // of the line read last, or being read; 0 before the file opened
 
 // The next line of the settings part, unless a failure came before or the file ended.
 bool ReadValueLine(Text& line) {
   if (configError != 0) return false;
+  ++lineNumber;
   if (platform::Eof(cfg)) {
     configError = kFileEnded;
     return false;
   }
   configError = platform::ReadLn(cfg, line);
+  if (configError == 0 && platform::ReadPastLimit(cfg)) configError = kNoConfiguration;
   return configError == 0;
 }
 
@@ -74,10 +88,10 @@ void ReadNumber(Field& field, uint32_t minimum, uint32_t maximum,
   field = Field(n.whole);
 }
 
-void ReadLetter(char& field) {
+void ReadLetter(char& field, std::string_view allowed) {
   Text line;
   if (!ReadValueLine(line)) return;
-  if (line.empty()) {
+  if (line.empty() || allowed.find(line[0]) == std::string_view::npos) {
     configError = kUnreadableValue;
     return;
   }
@@ -93,19 +107,19 @@ void ReadSettingsLines() {
   ReadNumber(settings.comPort, 1, kComPorts);
   ReadNumber(settings.baudRate, 1, kMaxBaudRate);
   ReadNumber(settings.wordLength, 5, 8);
-  ReadLetter(settings.parity);
+  ReadLetter(settings.parity, kParities);
   ReadNumber(settings.stopBits, 1, 2);
   for (int port = 1; port <= kComPorts && configError == 0; ++port) {
     ReadNumber(settings.comBase[port], 0, kHighestComBase);
     ReadNumber(settings.comIrq[port], kLowestComIrq, kHighestComIrq);
   }
-  ReadLetter(settings.videoAccess);
-  ReadLetter(settings.cgaSnow);
+  ReadLetter(settings.videoAccess, kVideoAccesses);
+  ReadLetter(settings.cgaSnow, kCgaSnows);
   ReadNumber(settings.errorDisplayTime, 1, kMax16);
   ReadNumber(settings.charDelay, 0, kMax16);
   ReadNumber(settings.lineDelay, 0, kMax16);
   ReadNumber(settings.scrollbackSize, kMinScrollback, kMax16, ParseDecimal);
-  ReadLetter(settings.alertKind);
+  ReadLetter(settings.alertKind, kAlertKinds);
   ReadNumber(settings.alertFrequency, 0, kMaxAlertFrequency);
   for (uint8_t ColourSet::*colour : kEditableColours) ReadNumber(colours.*colour, 0, 255);
   ReadText(settings.editorPath);
@@ -114,6 +128,14 @@ void ReadSettingsLines() {
   ReadText(settings.diskLog);
   ReadText(settings.myCall);
   ReadText(settings.mySelcall);
+}
+
+// The file goes on beyond what any configuration holds; line is where reading stopped.
+// A failure of the settings part, reported already, stays the one named.
+void TooLong(int line) {
+  if (configError != 0) return;
+  configError = kNoConfiguration;
+  lineNumber = line;
 }
 
 // From the start of the file: the lines after the first one that begins with "****"
@@ -126,10 +148,13 @@ void ReadCommandLines() {
     if (platform::ReadLn(cfg, line) != 0) return;
     ++count;
   } while (!line.view().starts_with(kSeparatorMark) && count < kSkipLimit);
-  while (!platform::Eof(cfg) && settings.extraCommands.size() < kMaxCommandLines) {
+  while (!platform::Eof(cfg)) {
+    if (settings.extraCommands.size() == kMaxCommandLines) return TooLong(count + 1);
     if (platform::ReadLn(cfg, line) != 0) return;
+    ++count;
     settings.extraCommands.push_back(line);
   }
+  if (platform::ReadPastLimit(cfg)) TooLong(count);
 }
 
 void WriteValue(std::string_view text) {
@@ -180,10 +205,23 @@ void WriteSettingsLines() {
   WriteValue(settings.mySelcall);
 }
 
+// A file that is there but cannot be read whole is named by its line, in the words of
+// the message for a file that is not there.
+void ShowLoadFailure() {
+  const Text message = lineNumber == 0 ? Text("No CFG-File.")
+                                       : "CFG-File line " + NumberText(uint32_t(lineNumber)) +
+                                             " unreadable.";
+  HideCursor();
+  ShowMessage(message + " Build in parameters are used !", 'y');
+  ShowCursor();
+}
+
 }  // namespace
 
 bool LoadConfiguration() {
   platform::Assign(cfg, kConfigFileName);
+  cfg.readLimit = kMaxConfigBytes;
+  lineNumber = 0;
   configError = platform::Reset(cfg);
   settings.extraCommands.clear();
   if (configError == 0) {
@@ -192,11 +230,7 @@ bool LoadConfiguration() {
     platform::Close(cfg);
   }
   const bool result = configError == 0;
-  if (!result) {
-    HideCursor();
-    ShowMessage("No CFG-File. Build in parameters are used !", 'y');
-    ShowCursor();
-  }
+  if (!result) ShowLoadFailure();
   return result;
 }
 

@@ -49,7 +49,7 @@ struct FixedText {
   const char* text;
 };
 
-constexpr std::array<FixedText, 31> kFixedTexts{{
+constexpr std::array<FixedText, 32> kFixedTexts{{
     {17, 2, &ColourSet::inputColour, " TELVARA V 1.15  Installation of new parameters "},
     {6, 4, &ColourSet::errorColour, " COMx-Hardware  Serial parameters      Screen "},
     {60, 4, &ColourSet::errorColour, " Delay times "},
@@ -81,6 +81,7 @@ constexpr std::array<FixedText, 31> kFixedTexts{{
     {61, 12, &ColourSet::inputColour, "Bytes     :"},
     {61, 15, &ColourSet::inputColour, "Allowed   :"},
     {61, 16, &ColourSet::inputColour, "Frequency :"},
+    {4, 20, &ColourSet::inputColour, "Choice from a...y your Parameter."},
 }};
 
 struct ItemLetter {
@@ -385,7 +386,10 @@ void ConfigureKey() {
   InstallationScreen();
   WakeSilentController();
   DrawStatusLine();
-  if (installation.coloursChanged) DrawTerminalScreen();
+  if (installation.coloursChanged) {
+    DrawTerminalScreen();
+    ShowOwnCallItem(statusState.ownCallItem);
+  }
   ShowDate();
   statusState.timeNow = TimeText();
   WriteAt(22, 1, colours.borderColour, " " + statusState.timeNow + " ");

@@ -23,6 +23,7 @@ CallListState calls;
 namespace {
 
 inline constexpr std::string_view kCallListFile = "TELVARA.CAL";
+inline constexpr uint64_t kMaxCallListBytes = 1 << 20;
 
 namespace box {
 inline constexpr uint8_t kSlot = 4;
@@ -68,12 +69,14 @@ int ReadEntryNumber() {
 
 // Every line is a call (the first nine are offered) except an empty last line, which
 // is what follows the final line end of a file of n calls read as n + 1 lines. A read
-// failure ends the list there.
+// failure ends the list there. A file far larger than any call list is not read to its
+// end and counts as not there.
 void LoadCallList() {
   for (PString<8>& call : calls.callList) call.clear();
   calls.callCount = 0;
   platform::TextFile file;
   platform::Assign(file, kCallListFile);
+  file.readLimit = kMaxCallListBytes;
   if (platform::Reset(file) != 0) return;
   int lines = 0;
   bool lastEmpty = false;
@@ -84,9 +87,14 @@ void LoadCallList() {
     lastEmpty = line.empty();
     if (lines <= kMaxCalls) calls.callList[lines] = line;
   } while (!platform::Eof(file));
+  const bool whole = !platform::ReadPastLimit(file);
+  platform::Close(file);
+  if (!whole) {
+    calls = CallListState{};
+    return;
+  }
   calls.callCount = uint8_t(std::min(lines - (lastEmpty ? 1 : 0), kMaxCalls));
   calls.callListLoaded = true;
-  platform::Close(file);
 }
 
 void CallFromList() {

@@ -79,6 +79,7 @@ void RunEditor() {
   PlaceCursor(column, row);
   ApplyTextMode();
   DrawTerminalScreen();
+  ShowOwnCallItem(statusState.ownCallItem);
   ShowDate();
   WriteAt(22, 1, colours.borderColour, " " + TimeText() + " ");
 }

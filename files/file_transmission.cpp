@@ -3,10 +3,11 @@
 // that the controller never takes the text for framing; during the maildrop check the
 // controller is in command mode and gets the bytes alone. The text ends at the file's
 // end or at a Ctrl-Z, the end of a DOS text file, which on the air would turn a PACTOR
-// link over; a 04h, which would end the link, is left out. Line breaks that the
-// transmit pane queues go in before the next byte of the file, so the text on the air
-// breaks where the pane does. A line that ends in LF alone, as Linux editors write
-// them, goes out with the CR that a DOS text's line end gives.
+// link over (the operator is told when the file went on after it); a 04h, which would
+// end the link, is left out. Line breaks that the transmit pane queues go in before
+// the next byte of the file, so the text on the air breaks where the pane does. A line that ends in LF alone, as Linux editors write
+// them, goes out with the CR that a DOS text's line end gives, and one that ends in CR
+// alone is shown with the LF that takes the pane to a new row (an LF is never sent).
 #include "files/file_transmission.h"
 
 #include "base/ascii.h"
@@ -36,7 +37,7 @@ using Chunk = PString<kDataFrameText>;
 platform::ByteFile sendFile;
 bool ctrlZRead = false;
 bool lastFileByteWasCr = false;
-bool lfOwed = false;  // a line end of LF alone: its CR is taken, the LF comes next
+bool lfOwed = false;  // a line end of CR or LF alone: its CR is taken, the LF comes next
 
 bool SendFileAtEnd() {
   return !lfOwed && (ctrlZRead || platform::Eof(sendFile));
@@ -52,6 +53,14 @@ bool LinkDown() {
   const LinkState state = linkStatus.linkState;
   return !hostModeState.maildropCheck && state != LinkState::kUnproto &&
          state != LinkState::kConnected;
+}
+
+// Whether the file's next byte is an LF; the file stays where it was.
+bool LfFollows() {
+  uint8_t next = 0;
+  if (platform::Read(sendFile, next) != 0) return false;
+  platform::Seek(sendFile, platform::FilePos(sendFile) - 1);
+  return next == LF;
 }
 
 // The next byte to send, a queued line break before the file's; false when none is
@@ -74,6 +83,8 @@ bool TakeByte(uint8_t& byte, int& readError) {
   if (byte == LF && !afterCr) {
     lfOwed = true;
     byte = CR;
+  } else if (byte == CR && !LfFollows()) {
+    lfOwed = true;
   }
   return byte != SUB && byte != EOT;
 }
@@ -113,6 +124,10 @@ void ReportEnd(uint8_t stopKey, int readError) {
   }
   if (SendFileAtEnd() && readError == 0) {
     ShowMessage("End of reading file: " + fileNameBox.fileName + " !", 'n');
+  }
+  // A Ctrl-Z that is not the file's last byte ends a text that goes on after it.
+  if (ctrlZRead && !platform::Eof(sendFile)) {
+    ShowMessage("Ctrl-Z ends the text: rest of " + fileNameBox.fileName + " NOT sent !", 'y');
   }
   if (stopKey == ESC) {
     ShowMessage("Reading is STOPPED ! ( ESC or Link down)", 'y');
@@ -197,7 +212,10 @@ void TransmitFile() {
   SetWordOut(false);
   DrawStatusLine();
   do {
-    if (LinkDown()) stopKey = ESC;
+    if (LinkDown()) {
+      stopKey = ESC;  // nothing more goes out, not even an empty frame
+      break;
+    }
     SendChunk(TakeChunk(stopKey, readError));
     stopKey = ReadStopKey(stopKey);
     if (!hostModeState.maildropCheck && RxDataWaiting()) ReadHostFrames();

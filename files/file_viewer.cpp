@@ -5,6 +5,8 @@
 // of rows 2 to 23, which wraps and scrolls as the console does.
 #include "files/file_viewer.h"
 
+#include <algorithm>
+
 #include "base/ascii.h"
 #include "base/scan_codes.h"
 #include "config/settings.h"
@@ -144,14 +146,34 @@ void ViewerReadError() {
   EndViewing();
 }
 
-// Writes one line after a line feed; false when its read failed.
-bool WriteNextLine() {
-  Text line;
+// The rows a line takes in the text window.
+int RowsOf(const Text& line) {
+  const int width = textWindow::kRight - textWindow::kLeft + 1;
+  return std::max(1, int((line.size() + width - 1) / width));
+}
+
+// A line that fills its last row to the window's edge leaves the cursor there, not on
+// the row below: the line feed before the next line, or the end, takes it down.
+void WriteLine(std::string_view line) {
+  if (line.empty()) return;
+  platform::ConsoleWrite(line.substr(0, line.size() - 1));
+  if (CursorColumn() == textWindow::kRight) {
+    WriteInPlace(line.substr(line.size() - 1));
+  } else {
+    platform::ConsoleWrite(line.substr(line.size() - 1));
+  }
+}
+
+// The next line as the viewer shows it; false when its read failed.
+bool NextFileLine(Text& line) {
   const bool read = AssembleLine(line, false);
   ExpandTabs(line);
-  NewLine();
-  platform::ConsoleWrite(line.view());
   return read;
+}
+
+void ShowLine(const Text& line) {
+  NewLine();
+  WriteLine(line.view());
 }
 
 // The common start of PgDn and Down: false when there is nothing to show.
@@ -163,14 +185,25 @@ bool ReadyToShow() {
   return false;
 }
 
+// A line that would scroll the window is left for the next page, so that no line
+// scrolls off unseen; a page holds 21 rows of lines.
 void NextPage() {
   if (!ReadyToShow()) return;
   ClearTextWindow();
+  platform::ByteFile& f = viewer.viewerFile;
   bool read = true;
-  do {
-    read = WriteNextLine();
-  } while (read && !platform::Eof(viewer.viewerFile) && CursorRow() != textWindow::kBottom);
-  if (platform::Eof(viewer.viewerFile)) EndOfFileReached(kPageEndPauseMs);
+  for (;;) {
+    const uint64_t start = platform::FilePos(f);
+    Text line;
+    read = NextFileLine(line);
+    if (read && CursorRow() + RowsOf(line) > textWindow::kBottom) {
+      platform::Seek(f, start);
+      break;
+    }
+    ShowLine(line);
+    if (!read || platform::Eof(f) || CursorRow() == textWindow::kBottom) break;
+  }
+  if (platform::Eof(f)) EndOfFileReached(kPageEndPauseMs);
   if (!read) ViewerReadError();
 }
 
@@ -178,7 +211,9 @@ void NextLine() {
   if (!ReadyToShow()) return;
   EnterTextWindow();
   platform::console.textAttr = colours.inputColour;
-  const bool read = WriteNextLine();
+  Text line;
+  const bool read = NextFileLine(line);
+  ShowLine(line);
   if (platform::Eof(viewer.viewerFile)) EndOfFileReached(kLineEndPauseMs);
   if (!read) ViewerReadError();
 }
@@ -225,7 +260,7 @@ void ListMatches(const Text& wanted) {
       return;
     }
     if (!line.contains(wanted)) continue;
-    platform::ConsoleWrite(line.view());
+    WriteLine(line.view());
     NewLine();
     if (viewer.viewerKey == KeyCode{0, key::kAltA}) continue;
     viewer.viewerKey = ReadWholeKey();

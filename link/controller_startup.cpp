@@ -92,7 +92,10 @@ void ControllerNoResponse() {
   if (key == 0) platform::ReadKey();
   InstallationScreen();
   // The screen cleared its panes for new colours; the frame around them comes back too.
-  if (installation.coloursChanged) DrawTerminalScreen();
+  if (installation.coloursChanged) {
+    DrawTerminalScreen();
+    ShowOwnCallItem(statusState.ownCallItem);
+  }
   hostModeState.tncReady = false;
 }
 

@@ -233,10 +233,13 @@ void ToggleMaildrop() {
   }
 }
 
+// The controller's echo of the key just typed is written where the operator types, once:
+// the same character from the far end afterwards is received text.
 void DumbTerminalReceive() {
   const uint8_t b = ReadRxChar();
   if (b == 0) return;
   if (b == keys.keyChar) {
+    keys.keyChar = 0;
     platform::ConsoleWrite(b);
     platform::console.textAttr = colours.receiveColour;
   } else {

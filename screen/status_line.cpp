@@ -266,6 +266,7 @@ void UpdateClock() {
 // of a longer one; the maildrop item over part of it comes back with the next clock
 // refresh. A long call stops short of the corner instead of wrapping into the pane.
 void ShowOwnCallItem(std::string_view item) {
+  statusState.ownCallItem = Text(item);
   HideCursor();
   const std::size_t width = kTopEdgeLast - kOwnCallColumn + 1;
   WriteAt(kOwnCallColumn, kTopRow, colours.borderColour, std::string(width, kFrameEdge));

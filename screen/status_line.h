@@ -10,6 +10,7 @@ struct StatusState {
   PString<5> timeNow;        // the time read at the latest clock refresh
   PString<5> timeShown;      // the time last written on the top edge; empty at start
   bool keyBarShown = false;  // the key bar covers the divider row
+  Text ownCallItem;          // the own-call item last shown, drawn again with the frame
 };
 extern StatusState statusState;
 
@@ -17,7 +18,8 @@ void DrawStatusLine();
 // The date on the top edge from column 7.
 void ShowDate();
 void UpdateClock();
-// The own call (after F2) or selcall (after F3) on the top edge from column 55.
+// The own call (after F2) or selcall (after F3) on the top edge from column 55; kept,
+// so that a frame drawn anew shows it again.
 void ShowOwnCallItem(std::string_view item);
 void ShowKeyBar();
 void ShowHelp();

@@ -189,6 +189,15 @@ TEST_F(CallListTest, MissingFileIsReportedWithTones) {
   EXPECT_TRUE(wire->sent.empty());
 }
 
+// A file far larger than any call list is not read to its end and is no call list.
+TEST_F(CallListTest, AFileFarBeyondAnyCallListIsNotTaken) {
+  PutCallFile("DL1ABC\r\nG4XYZ\r\n" + std::string(2 << 20, 'x') + "\r\n");
+  LoadCallList();
+  EXPECT_FALSE(calls.callListLoaded);
+  EXPECT_EQ(calls.callCount, 0);
+  EXPECT_TRUE(calls.callList[1].empty());
+}
+
 TEST_F(CallListTest, ConnectCommandFollowsTheModeFamilyAndThePauseEndsIt) {
   const struct {
     ModeFamily family;

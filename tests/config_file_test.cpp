@@ -127,8 +127,8 @@ void PrintTo(const BadLine& c, std::ostream* os) {
 
 class RefusedValues : public ConfigFileTest, public ::testing::WithParamInterface<BadLine> {};
 
-// Out of its field's range is unreadable: the load fails there, and the fields from that
-// line on keep what they held.
+// Out of its field's range is unreadable: the load fails there, says which line it
+// was, and the fields from that line on keep what they held.
 TEST_P(RefusedValues, FailTheLoadFromTheirLineOn) {
   std::vector<std::string> lines = DefaultConfigLines();
   lines[size_t(GetParam().line - 1)] = GetParam().text;
@@ -137,7 +137,8 @@ TEST_P(RefusedValues, FailTheLoadFromTheirLineOn) {
   settings.comPort = 3;
   settings.myCall = "KEPT";
   EXPECT_FALSE(LoadConfiguration());
-  EXPECT_TRUE(MessageShows("No CFG-File. Build in parameters are used !"));
+  EXPECT_TRUE(MessageShows("CFG-File line " + std::to_string(GetParam().line) +
+                           " unreadable. Build in parameters are used !"));
   EXPECT_EQ(settings.myCall, "KEPT");
   if (GetParam().line == 1) {
     EXPECT_EQ(settings.comPort, 3);
@@ -152,7 +153,31 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{6, "65529"}, BadLine{7, "0"}, BadLine{7, "1"}, BadLine{7, "2"},
                       BadLine{7, "16"}, BadLine{7, "40"}, BadLine{13, "2"}, BadLine{16, "0"},
                       BadLine{19, "4095"}, BadLine{19, "70000"}, BadLine{19, "x"},
-                      BadLine{21, "4001"}, BadLine{22, "256"}, BadLine{30, "$100"}));
+                      BadLine{21, "4001"}, BadLine{22, "256"}, BadLine{30, "$100"},
+                      BadLine{4, "x"}, BadLine{4, "3"}, BadLine{14, ""}, BadLine{14, "b"},
+                      BadLine{14, "x"}, BadLine{15, "Y"}, BadLine{15, ""}, BadLine{20, "z"},
+                      BadLine{20, "B"}, BadLine{20, ""}));
+
+// Every letter the program tells apart loads, the parity in either case.
+TEST_F(ConfigFileTest, EveryLetterOfItsFieldLoads) {
+  const struct {
+    int line;
+    std::string letters;
+    char Settings::*field;
+  } cases[] = {{4, "eonEON", &Settings::parity},
+               {14, "BRr", &Settings::videoAccess},
+               {15, "ynj", &Settings::cgaSnow},
+               {20, "bmn", &Settings::alertKind}};
+  for (const auto& c : cases) {
+    for (char letter : c.letters) {
+      std::vector<std::string> lines = DefaultConfigLines();
+      lines[size_t(c.line - 1)] = std::string(1, letter) + " as typed";
+      PutFile("TELVARA.CFG", Joined(lines));
+      EXPECT_TRUE(LoadConfiguration()) << c.line << letter;
+      EXPECT_EQ(settings.*c.field, letter);
+    }
+  }
+}
 
 TEST_F(ConfigFileTest, ValuesAtTheEdgesOfTheirRangesLoad) {
   std::vector<std::string> lines = DefaultConfigLines();
@@ -210,6 +235,25 @@ TEST_F(ConfigFileTest, EveryCommandLineIsSentAndSavedWhole) {
   std::vector<std::string> expected = DefaultConfigLines();
   for (const std::string& c : commands) expected.push_back(c);
   EXPECT_EQ(Cfg(), Joined(expected));
+}
+
+// A file far larger or longer than any configuration is not read to its end and counts
+// as unreadable: nothing of its tail is kept or sent.
+TEST_F(ConfigFileTest, AFileFarBeyondAnyConfigurationIsUnreadable) {
+  const std::string settingsPart = Joined(DefaultConfigLines());
+  const std::string tails[] = {
+      std::string(2 << 20, 'x') + "\r\n",  // one line of 2 MB
+      Joined(std::vector<std::string>(5000, "XFLOW OFF")),
+  };
+  for (const std::string& tail : tails) {
+    PutFile("TELVARA.CFG", settingsPart + tail);
+    wire->sent.clear();
+    SendExtraCommands();
+    EXPECT_FALSE(LoadConfiguration()) << tail.size();
+    EXPECT_TRUE(MessageShows(tail.size() > 1000000 ? "CFG-File line 37 unreadable."
+                                                   : "CFG-File line 4133 unreadable."));
+    EXPECT_EQ(wire->SentText(), "") << tail.size();
+  }
 }
 
 // At start an installation screen may save before the commands were sent: the first
@@ -336,7 +380,7 @@ TEST_F(StartUpWithConfigTest, AFileThatStopsAfterLine30FailsTwice) {
   lines[1] = "1200";
   lines.resize(30);
   PutFile("TELVARA.CFG", Joined(lines));
-  MessageCounter counter("No CFG-File. Build in parameters are used !");
+  MessageCounter counter("CFG-File line 31 unreadable. Build in parameters are used !");
   StartUp();
   EXPECT_EQ(counter.count, 2);
   EXPECT_EQ(settings.baudRate, 9600);

@@ -282,4 +282,16 @@ TEST_F(HostModeSwitchTest, DumbTerminalShowsReceivedBytesAndEchoesTheTypedOne) {
   EXPECT_EQ(RowText(17, 9, 12), "cmd:");
 }
 
+// Only the echo of the key just typed goes to the typing position: the far end's
+// later copies of that character are received text like any other.
+TEST_F(HostModeSwitchTest, DumbTerminalTakesOnlyOneEchoOfTheTypedKey) {
+  hostModeState.dumbTerminal = true;
+  TypeKeys("x");
+  RunPass();
+  wire->DeliverNow("xwxyz");
+  for (int i = 0; i < 8; ++i) RunPass();
+  EXPECT_EQ(RowText(19, 2, 4), "xx ");
+  EXPECT_EQ(RowText(17, 2, 6), "wxyz ");
+}
+
 }  // namespace

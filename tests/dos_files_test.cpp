@@ -215,6 +215,37 @@ TEST_F(DosFilesTest, ReadingPastTheEndGivesEmptyLines) {
   EXPECT_EQ(Close(f), 0);
 }
 
+// A reader's limit: a file of that many bytes is read whole; one byte more and the text
+// ends at the limit, and the reader can tell.
+TEST_F(DosFilesTest, AReadLimitEndsTheTextWhereItLies) {
+  const struct {
+    std::string bytes;
+    std::vector<std::string> lines;
+    bool pastLimit;
+  } cases[] = {
+      {"abc\r\ndefg", {"abc", "defg"}, false},
+      {"abc\r\ndefgh", {"abc", "defg"}, true},
+      {std::string(2000, 'x'), {std::string(255, 'x')}, true},
+  };
+  for (const auto& c : cases) {
+    Put("lim.txt", c.bytes);
+    TextFile f;
+    Assign(f, Dos("LIM.TXT"));
+    f.readLimit = c.bytes.size() > 100 ? 1000 : 9;
+    ASSERT_EQ(Reset(f), 0);
+    std::vector<std::string> lines;
+    Text line;
+    while (!Eof(f)) {
+      EXPECT_EQ(ReadLn(f, line), 0);
+      lines.push_back(line.str());
+    }
+    EXPECT_EQ(lines, c.lines) << c.bytes.substr(0, 20);
+    EXPECT_EQ(ReadPastLimit(f), c.pastLimit) << c.bytes.substr(0, 20);
+    EXPECT_LE(f.bytesRead, f.readLimit + 1);
+    EXPECT_EQ(Close(f), 0);
+  }
+}
+
 TEST_F(DosFilesTest, WrittenTextHasCrLfAndAppendGoesOverAFinalCtrlZ) {
   TextFile f;
   Assign(f, Dos("OUT.TXT"));

@@ -20,6 +20,7 @@
 #include "screen/date_time.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
+#include "screen/status_line.h"
 
 namespace {
 
@@ -154,13 +155,16 @@ TEST_F(DosShellTest, TheBuiltInDefaultsHaveNoEditor) {
   EXPECT_EQ(Tones(), 0u);
 }
 
-TEST_F(DosShellTest, AfterTheEditorThePanesAreEmptyAndDateAndTimeStandInTheBorder) {
+TEST_F(DosShellTest, AfterTheEditorThePanesAreEmptyAndDateTimeAndOwnCallStandInTheBorder) {
   colours.receiveColour = 0x1E;
   platform::console.textAttr = colours.receiveColour;
   for (char c : std::string("old text")) PaneWriteChar(uint8_t(c));
+  ShowOwnCallItem(" DL1ABC ");
   SetEditor("vi");
   RunEditor();
   EXPECT_EQ(childTopRow, std::string(80, ' '));
+  EXPECT_EQ(RowText(1, 55, 62), " DL1ABC ");
+  EXPECT_EQ(CellAt(55, 1).attr, colours.borderColour);
   EXPECT_EQ(RowText(17, 2, 79), std::string(78, ' '));
   // Machine time runs on while the child does: the texts are those of its end.
   EXPECT_EQ(RowText(1, 7, 18), " " + DateText().str() + " ");

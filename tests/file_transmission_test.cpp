@@ -94,7 +94,21 @@ TEST_F(FileTransmissionTest, FramingBytesAreEscapedA04hIsLeftOutAndCtrlZEndsTheT
   MessageWatch watch;
   Send("CTRL.TXT");
   EXPECT_EQ(Text(), Frame(" a\020\001b\020\020c\020\027de"));
-  EXPECT_EQ(watch.messages.back(), "End of reading file: CTRL.TXT !");
+  EXPECT_EQ(watch.messages,
+            (std::vector<std::string>{"Reading the file: CTRL.TXT   To STOP use ESC!!",
+                                      "End of reading file: CTRL.TXT !",
+                                      "Ctrl-Z ends the text: rest of CTRL.TXT NOT sent !"}));
+  EXPECT_EQ(Tones(), 3u);
+}
+
+// The Ctrl-Z that ends a DOS text file is no text cut short.
+TEST_F(FileTransmissionTest, ACtrlZAtTheEndOfTheFileIsNoCut) {
+  Put("DOS.TXT", "de\r\n\032");
+  MessageWatch watch;
+  Send("DOS.TXT");
+  EXPECT_EQ(Text(), Frame(" de\r"));
+  EXPECT_EQ(watch.messages.back(), "End of reading file: DOS.TXT !");
+  EXPECT_EQ(Tones(), 0u);
 }
 
 TEST_F(FileTransmissionTest, DuringTheMaildropCheckTheTextGoesOutBare) {
@@ -140,9 +154,10 @@ TEST_F(FileTransmissionTest, TheTransmitPanesLineBreakGoesIntoTheText) {
   EXPECT_EQ(RowText(20, 2, 3), "yz");
 }
 
-// A Linux editor ends its lines in LF alone: the partner gets the CR of each line end
-// all the same, and the pane shows the lines one under the other.
-TEST_F(FileTransmissionTest, ALineEndOfLfAloneGoesOutAsCr) {
+// A Linux editor ends its lines in LF alone, an old Mac editor in CR alone: the partner
+// gets the CR of each line end all the same, and the pane shows the lines one under the
+// other.
+TEST_F(FileTransmissionTest, ALineEndOfLfOrCrAloneGoesOutAsCr) {
   const struct {
     const char* file;
     const char* sent;
@@ -152,6 +167,8 @@ TEST_F(FileTransmissionTest, ALineEndOfLfAloneGoesOutAsCr) {
       {"ONE\r\nTWO\r\n", " ONE\rTWO\r", "TWO"},
       {"ONE\n\nTWO", " ONE\r\rTWO", "   "},
       {"ONE\r\n\nTWO", " ONE\r\rTWO", "   "},
+      {"ONE\rTWO\r", " ONE\rTWO\r", "TWO"},
+      {"ONE\r\rTWO", " ONE\r\rTWO", "   "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -205,7 +222,7 @@ TEST_P(StopTest, TheLoopEndsAfterTheCurrentChunk) {
   const std::string stop = "Reading is STOPPED ! ( ESC or Link down)";
   EXPECT_EQ(watch.messages.back() == stop, c.stopped);
   if (c.stopped) {
-    EXPECT_NE(wire->SentText().find(Frame("OTC")), std::string::npos);
+    EXPECT_EQ(text.substr(c.chunksSent * 82), Frame("OTC")) << "no text frame after the chunk";
     EXPECT_EQ(RowText(19, 2, 10), std::string(9, ' '));
     EXPECT_EQ(text.find(std::string(80, 's')), std::string::npos);
   } else {

@@ -148,6 +148,23 @@ TEST_F(FileViewerTest, DownOntoTheLastLineShowsTheEndBelowIt) {
   ExpectScreenAsBefore();
 }
 
+// A line that would scroll the window goes to the next page, so that no line of the
+// page scrolls off above row 2 unseen.
+TEST_F(FileViewerTest, ALineThatDoesNotFitOnThePageBeginsTheNext) {
+  PutFile("A.TXT", Lines(20) + std::string(200, 'L') + "\r\n");
+  ScriptedOperator op({Extended(kPgDn), Extended(kPgDn)});
+  steps = 2;
+  View("A.TXT", op);
+  EXPECT_EQ(Row(op, 0, 2), "");
+  for (int i = 1; i <= 20; ++i) EXPECT_EQ(Row(op, 0, i + 2), Numbered(i)) << i;
+  EXPECT_EQ(Row(op, 0, 23), "");
+  EXPECT_EQ(Row(op, 1, 3), std::string(78, 'L'));
+  EXPECT_EQ(Row(op, 1, 4), std::string(78, 'L'));
+  EXPECT_EQ(Row(op, 1, 5), std::string(44, 'L'));
+  EXPECT_EQ(Row(op, 1, 6), EndMessage("A.TXT"));
+  ExpectScreenAsBefore();
+}
+
 TEST_F(FileViewerTest, HomeStartsAgainFromTheFirstPage) {
   PutFile("A.TXT", Lines(30));
   ScriptedOperator op({Extended(kPgDn), Extended(kHome), Extended(kAltE)});
@@ -272,6 +289,14 @@ INSTANTIATE_TEST_SUITE_P(LongLines, FileViewerLongLineTest,
                                                         {Repeat("abc", 26), Repeat("abc", 26),
                                                          Repeat("abc", 26), Repeat("abc", 7),
                                                          Repeat("abc", 15)}},
+                                           // A line that fills its rows to the edge
+                                           // is followed by the next line at once.
+                                           LongLineCase{"FullRowsNeedNoEmptyRow",
+                                                        std::string(78, 'a') + "\r\n" +
+                                                            std::string(156, 'b') + "\r\nc\r\n",
+                                                        {std::string(78, 'a'),
+                                                         std::string(78, 'b'),
+                                                         std::string(78, 'b'), "c"}},
                                            LongLineCase{"TabsCountExpanded",
                                                         "\t" + std::string(250, 'x') + "\r\n",
                                                         {std::string(8, ' ') + std::string(70, 'x'),

@@ -20,6 +20,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"
 #include "screen/panes.h"
+#include "screen/status_line.h"
 #include "scripted_operator.h"
 #include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
@@ -49,7 +50,7 @@ const std::vector<std::string> kScreen = {
     "     DiskLog         AAB                                  Calls             ",
     "   f ON            l OFF                                x                   ",
     " COM1: present                                          y                   ",
-    "                                                                            ",
+    " Choice from a...y your Parameter.                                          ",
     "                                       Stop with  ESC.                      ",
     " Your choice :                                                              ",
 };
@@ -99,6 +100,7 @@ TEST_F(InstallationTest, DrawsEveryTextItemAndValueInItsPlace) {
   EXPECT_EQ(op.SeenCell(0, 11, 8).attr, colours.dialogColour);  // a value
   EXPECT_EQ(op.SeenCell(0, 42, 21).attr, colours.blinkColour);
   EXPECT_EQ(op.SeenCell(0, 4, 19).attr, colours.dialogColour);
+  EXPECT_EQ(op.SeenCell(0, 4, 20).attr, colours.inputColour);
   EXPECT_EQ(RowText(10), before);  // rows 1 to 24 given back
   EXPECT_TRUE(ComIsOpen());
 }
@@ -308,8 +310,10 @@ TEST_F(InstallationTest, ConfigureKeyAfterTheColourEditorRedrawsTheTerminal) {
   wire->pollAnswer = "\x01OOPPt0R\x17";  // the controller kept its host mode
   platform::console.textAttr = colours.receiveColour;
   for (char c : std::string("old")) PaneWriteChar(uint8_t(c));
+  ShowOwnCallItem("  DABC ");
   TypeKeys("ma1\r14\rq\x1b");
   ConfigureKey();
+  EXPECT_EQ(RowText(1, 55, 61), "  DABC ");
   EXPECT_EQ(colours.receiveColour, 0x1E);
   EXPECT_EQ(RowText(17, 2, 79), std::string(78, ' '));
   EXPECT_EQ(CellAt(2, 17).attr, 0x1E);

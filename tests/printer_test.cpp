@@ -76,6 +76,28 @@ TEST_F(PrinterTest, APrinterThatIsNotThereOrFullFailsEveryWrite) {
   }
 }
 
+// A missing name outside /dev becomes a plain file that takes the jobs. A device that
+// is not there is no file to make, under /dev or where a link that points nowhere leads:
+// every write fails, as for a printer that is not there, and no file appears.
+TEST_F(PrinterTest, OnlyAMissingPlainFileIsCreated) {
+  const fs::path underDev = "/dev/telvara-lp-" + std::to_string(getpid());
+  const fs::path nowhere = dir / "nowhere";
+  fs::create_symlink(nowhere, dir / "link");
+  const struct {
+    fs::path device;
+    bool created;
+  } cases[] = {{dir / "new.prn", true}, {underDev, false}, {dir / "link", false}};
+  for (const auto& c : cases) {
+    Open(c.device.string());
+    EXPECT_EQ(platform::PrinterWrite("ab") == 0, c.created) << c.device;
+    platform::ClosePrinter();
+    EXPECT_EQ(fs::exists(c.device), c.created) << c.device;
+  }
+  EXPECT_EQ(Contents(dir / "new.prn"), "ab");
+  EXPECT_FALSE(fs::exists(nowhere));
+  fs::remove(underDev);
+}
+
 // Each job starts the command anew; the job is complete, its bytes handed over, once
 // the job has ended.
 TEST_F(PrinterTest, ACommandTakesEachJobOnItsInput) {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -110,18 +111,23 @@ int CloseDescriptor(int& fd, bool written) {
 int OpenText(TextFile& f, int flags, TextFileMode mode) {
   if (f.mode != TextFileMode::kClosed) Close(f);
   f.bufferPos = f.bufferLen = 0;
+  f.bytesRead = 0;
   const int result = OpenHost(f.name, flags, mode == TextFileMode::kOutput, f.fd);
   if (result == 0) f.mode = mode;
   return result;
 }
 
+// One byte beyond the limit is read, to tell a file that ends there from one that goes on.
 int FillText(TextFile& f) {
-  if (f.bufferPos < f.bufferLen) return 0;
+  if (f.bufferPos < f.bufferLen || ReadPastLimit(f)) return 0;
   CheckSignals();  // a loop reading a long file ends with the program
-  const ssize_t n = RetryOnInterrupt([&] { return read(f.fd, f.buffer.data(), f.buffer.size()); });
+  const uint64_t allowed = f.readLimit - f.bytesRead;
+  const size_t wanted = allowed < f.buffer.size() ? size_t(allowed) + 1 : f.buffer.size();
+  const ssize_t n = RetryOnInterrupt([&] { return read(f.fd, f.buffer.data(), wanted); });
   if (n < 0) return kDiskReadError;
+  f.bytesRead += uint64_t(n);
   f.bufferPos = 0;
-  f.bufferLen = size_t(n);
+  f.bufferLen = size_t(std::min(uint64_t(n), allowed));
   return 0;
 }
 
@@ -211,6 +217,10 @@ int ReadLn(TextFile& f, Text& line) {
 bool Eof(TextFile& f) {
   if (f.mode != TextFileMode::kInput) return true;
   return FillText(f) != 0 || TextEnded(f);
+}
+
+bool ReadPastLimit(const TextFile& f) {
+  return f.bytesRead > f.readLimit;
 }
 
 int Write(TextFile& f, std::string_view text) {

@@ -35,13 +35,17 @@ enum class TextFileMode { kClosed, kInput, kOutput };
 
 // A text file: lines end with CR LF when written; on reading a line ends at LF (a CR
 // before it is dropped, a lone CR is text), and Ctrl-Z or the end of the file ends the
-// text. Lines are cut at 255 bytes, the rest of the line skipped.
+// text. Lines are cut at 255 bytes, the rest of the line skipped. A reader that sets
+// readLimit reads no further than that many bytes: past it the file has ended and
+// ReadPastLimit tells it so.
 struct TextFile {
   std::string name;
   int fd = -1;
   TextFileMode mode = TextFileMode::kClosed;
   std::array<char, 512> buffer{};
   size_t bufferPos = 0, bufferLen = 0;
+  uint64_t readLimit = UINT64_MAX;
+  uint64_t bytesRead = 0;  // since the file was opened
   std::string newPath, oldPath;  // RewriteBeside: the new file and the one it replaces
 };
 
@@ -52,6 +56,8 @@ int Append(TextFile& f);   // existing file, for writing at its end (over a fina
 // Reads the next line; past the end it gives an empty line and 0.
 int ReadLn(TextFile& f, Text& line);
 bool Eof(TextFile& f);  // true also when the file is not open for reading
+// True when the reading has come to readLimit with the file going on beyond it.
+bool ReadPastLimit(const TextFile& f);
 int Write(TextFile& f, std::string_view text);
 int WriteLn(TextFile& f, std::string_view text = {});
 int Close(TextFile& f);

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,13 +74,26 @@ bool TerminalInUse(const char* path) {
   return owner.ownTerminal || owner.process != 0;
 }
 
-void OpenDevice(const char* path, bool create) {
-  if (TerminalInUse(path)) return;
-  printer.fd = RetryOnInterrupt([&] {
-    return open(path,
-                O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0),
-                0666);
-  });
+// Only a name that is missing, outside /dev, becomes a new plain file. A device that is
+// not there is a printer that is not there: a file made in its place would take the jobs
+// and say they were printed, and stand in for the device for every program after it. A
+// name that is there (a dangling link too) is opened as it is, or not at all.
+bool MayCreate(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(path, error).parent_path(), error);
+  if (error) return false;
+  const std::string name = folder.string();
+  return name != "/dev" && !name.starts_with("/dev/");
+}
+
+void OpenDevice(const std::string& path, bool create) {
+  if (TerminalInUse(path.c_str())) return;
+  const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  printer.fd = RetryOnInterrupt(
+      [&] { return open(path.c_str(), flags | (create ? O_CREAT | O_EXCL : 0), 0666); });
   if (printer.fd >= 0) ioctl(printer.fd, LPABORT, 1);  // not a parallel port: refused, harmless
 }
 
@@ -151,7 +165,7 @@ void OpenPrinter() {
     if (target.find_first_not_of(' ') != std::string_view::npos) printer.command = target;
     return;
   }
-  OpenDevice(named.c_str(), true);
+  OpenDevice(named, MayCreate(named));
 }
 
 // A job under way at the end is handed over as it stands: its command sees the end of

@@ -1,7 +1,8 @@
 // The first parallel printer, MS-DOS device "LPT1", opened once at start for raw output:
-// every byte reaches it unchanged. TELVARA_LPT1 names the host device or file (a file is
-// created when missing and written at its end), or, written "|COMMAND", a command that
-// takes each print job on its standard input ("|lp" prints through the spooler).
+// every byte reaches it unchanged. TELVARA_LPT1 names the host device or file (a file
+// outside /dev is created when missing and written at its end; a device is never made),
+// or, written "|COMMAND", a command that takes each print job on its standard input
+// ("|lp" prints through the spooler).
 // Without it: /dev/lp0 when it exists, else "|lp" when lp is installed, else no printer.
 // A printer that is not there fails every write, as a printer that is not ready does.
 #pragma once
