@@ -1,28 +1,18 @@
 // The renderer keeps the frame it last showed and gives ncurses only the cells that differ
-// from it, each as a wide character with attributes and a colour pair; ncurses then finds
-// the cheapest output. A byte's glyph is chosen once: its Unicode character where the
-// locale can show it in one column, else the nearest character of the terminal's line-
-// drawing set, else a plain ASCII stand-in. Colour pairs are made once for every
-// foreground and background.
+// from it, each as a wide character with attributes and a colour pair (terminal_cells.h);
+// ncurses then finds the cheapest output.
 #include "platform/host/terminal_render.h"
 
 #include <algorithm>
-#include <array>
-#include <climits>
-#include <cstdlib>
-#include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/host/cp437.h"
 #include "platform/host/line_pace.h"
 #include "platform/host/terminal.h"
+#include "platform/host/terminal_cells.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/video.h"
-
-#define NCURSES_NOMACROS
-#include <ncurses.h>
 
 namespace platform {
 namespace {
@@ -41,21 +31,14 @@ inline constexpr uint64_t kRenderIntervalMs = 10;
 inline constexpr uint64_t kQuietMs = 6;
 inline constexpr uint64_t kStreamQuietMs = kHandOverStepUs / 1000 + 2;
 inline constexpr uint64_t kStreamingMs = 100;
-inline constexpr int kAnsiColours = 8;
 inline constexpr int kCursorInvisible = 0;
 inline constexpr int kCursorNormal = 1;
 inline constexpr int kCursorBlock = 2;
 inline constexpr int kCursorUnknown = -1;
 
-struct Glyph {
-  wchar_t ch = L' ';
-  attr_t extra = A_NORMAL;  // A_ALTCHARSET for a line-drawing character
-};
-
 struct Renderer {
   bool active = false;
-  HostColours colours = HostColours::kNone;
-  std::array<Glyph, 256> glyphs;
+  TerminalCells cells;
   Screen shown{};
   bool shownValid = false;
   int cursorShown = kCursorUnknown;
@@ -75,126 +58,6 @@ struct Renderer {
 };
 Renderer renderer;
 
-bool Showable(char32_t c) {
-  char bytes[MB_LEN_MAX];
-  std::mbstate_t state{};
-  return std::wcrtomb(bytes, wchar_t(c), &state) != size_t(-1) && wcwidth(wchar_t(c)) == 1;
-}
-
-// The character of the terminal's alternate set nearest to a glyph, double lines as
-// single ones.
-const cchar_t* LineDrawing(char32_t c) {
-  // clang-format off
-  switch (c) {
-    case U'│': case U'║': return WACS_VLINE;
-    case U'─': case U'═': return WACS_HLINE;
-    case U'┌': case U'╔': case U'╒': case U'╓': return WACS_ULCORNER;
-    case U'┐': case U'╗': case U'╕': case U'╖': return WACS_URCORNER;
-    case U'└': case U'╚': case U'╘': case U'╙': return WACS_LLCORNER;
-    case U'┘': case U'╝': case U'╛': case U'╜': return WACS_LRCORNER;
-    case U'├': case U'╠': case U'╞': case U'╟': return WACS_LTEE;
-    case U'┤': case U'╣': case U'╡': case U'╢': return WACS_RTEE;
-    case U'┬': case U'╦': case U'╤': case U'╥': return WACS_TTEE;
-    case U'┴': case U'╩': case U'╧': case U'╨': return WACS_BTEE;
-    case U'┼': case U'╬': case U'╪': case U'╫': return WACS_PLUS;
-    case U'░': case U'▒': case U'▓': return WACS_CKBOARD;
-    case U'█': case U'▄': case U'▌': case U'▐': case U'▀': case U'■': return WACS_BLOCK;
-    case U'↑': case U'▲': return WACS_UARROW;
-    case U'↓': case U'▼': return WACS_DARROW;
-    case U'←': case U'◄': return WACS_LARROW;
-    case U'→': case U'►': return WACS_RARROW;
-    case U'♦': return WACS_DIAMOND;
-    case U'°': return WACS_DEGREE;
-    case U'±': return WACS_PLMINUS;
-    case U'•': case U'∙': case U'·': return WACS_BULLET;
-    case U'≤': return WACS_LEQUAL;
-    case U'≥': return WACS_GEQUAL;
-    case U'π': return WACS_PI;
-    case U'£': return WACS_STERLING;
-    default: return nullptr;
-  }
-  // clang-format on
-}
-
-Glyph GlyphOf(uint8_t ch) {
-  const char32_t c = Cp437ToUnicode(ch);
-  if (Showable(c)) return Glyph{wchar_t(c), A_NORMAL};
-  if (const cchar_t* line = LineDrawing(c)) {
-    wchar_t text[CCHARW_MAX + 1] = {};
-    attr_t attrs = A_NORMAL;
-    short pair = 0;
-    if (getcchar(line, text, &attrs, &pair, nullptr) != ERR && text[0] != L'\0') {
-      return Glyph{text[0], attrs & A_ALTCHARSET};
-    }
-  }
-  return Glyph{wchar_t(Cp437ToAscii(ch)), A_NORMAL};
-}
-
-HostColours ChooseColours() {
-  const char* noColour = std::getenv("NO_COLOR");
-  if ((noColour && *noColour) || !has_colors() || start_color() == ERR) return HostColours::kNone;
-  if (COLORS >= 2 * kAnsiColours && COLOR_PAIRS >= 2 * kAnsiColours * kAnsiColours) {
-    return HostColours::kSixteen;
-  }
-  if (COLORS >= kAnsiColours && COLOR_PAIRS >= kAnsiColours * kAnsiColours) {
-    return HostColours::kEight;
-  }
-  return HostColours::kNone;
-}
-
-int Foregrounds() {
-  return renderer.colours == HostColours::kSixteen ? 2 * kAnsiColours : kAnsiColours;
-}
-
-// Text in the colour of its background does not show, as on the PC: such a cell is a
-// blank, which any pair with its background draws.
-bool Hidden(const CellStyle& style) {
-  return renderer.colours != HostColours::kNone && style.foreground == style.background &&
-         !style.bold;
-}
-
-// Pair 0 is the terminal's own colours, which need not be the PC's black and grey, so
-// every pair names both of its colours; a foreground that equals its background needs
-// none of its own (Hidden), which leaves the pairs of a terminal with only 64 enough.
-short PairOf(int foreground, int background) {
-  if (foreground == background) foreground ^= 1;
-  const int column = foreground < background ? foreground : foreground - 1;
-  return short(1 + background * (Foregrounds() - 1) + column);
-}
-
-// The terminal's own colours stay those of pair 0, which no cell uses: ncurses then
-// takes the blank lines a scroll brings in as they are, rather than writing a row of
-// spaces over each one on a terminal without background-colour erase.
-void MakePairs() {
-  use_default_colors();
-  for (int background = 0; background < kAnsiColours; ++background) {
-    for (int foreground = 0; foreground < Foregrounds(); ++foreground) {
-      if (foreground != background) {
-        init_pair(PairOf(foreground, background), short(foreground), short(background));
-      }
-    }
-  }
-}
-
-cchar_t CellChar(Cell cell) {
-  const CellStyle style = StyleOf(cell.attr, renderer.colours);
-  const bool blank = style.invisible || Hidden(style);
-  const Glyph glyph = blank ? Glyph{} : renderer.glyphs[cell.ch];
-  attr_t attrs = glyph.extra;
-  if (!blank) {
-    if (style.bold) attrs |= A_BOLD;
-    if (style.blink) attrs |= A_BLINK;
-    if (style.reverse) attrs |= A_REVERSE;
-    if (style.underline) attrs |= A_UNDERLINE;
-  }
-  const short pair =
-      renderer.colours == HostColours::kNone ? 0 : PairOf(style.foreground, style.background);
-  const wchar_t text[2] = {glyph.ch, L'\0'};
-  cchar_t out{};
-  setcchar(&out, text, attrs, pair, nullptr);
-  return out;
-}
-
 // Returns whether any cell was sent to the terminal.
 bool DrawChangedCells() {
   bool changed = false;
@@ -208,7 +71,7 @@ bool DrawChangedCells() {
   const int count = VideoRows() * kColumns;
   for (int i = 0; i < count; ++i) {
     if (renderer.shownValid && renderer.shown[i] == cells[i]) continue;
-    const cchar_t out = CellChar(cells[i]);
+    const cchar_t out = renderer.cells.CharOf(cells[i]);
     mvwadd_wch(stdscr, i / kColumns, i % kColumns, &out);
     renderer.shown[i] = cells[i];
     changed = true;
@@ -354,11 +217,9 @@ DeferredRenderSource deferredRender;
 
 HostColours StartRenderer() {
   renderer = Renderer{};
-  renderer.colours = ChooseColours();
-  if (renderer.colours != HostColours::kNone) MakePairs();
-  for (int ch = 0; ch < 256; ++ch) renderer.glyphs[ch] = GlyphOf(uint8_t(ch));
+  const HostColours colours = renderer.cells.Start();
   renderer.active = true;
-  return renderer.colours;
+  return colours;
 }
 
 EventSource& DeferredRender() {
