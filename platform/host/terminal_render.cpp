@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/line_pace.h"
+#include "platform/host/render_pace.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminal_cells.h"
 #include "platform/pc/machine.h"
@@ -17,20 +17,6 @@
 namespace platform {
 namespace {
 
-// A screen asked to show without waiting for it is drawn once it has stayed the same
-// for kQuietMs (the end of a burst, a typed echo), or with the first change seen
-// kStreamingMs after the last frame while text keeps coming, and never twice within
-// kRenderIntervalMs. Each frame costs the terminal its cursor moves and colour changes
-// besides the cells, so text at the line rate is drawn about a line at a time: a row
-// drawn before its text is whole costs its blanks first (one byte a cell without
-// background-colour erase) and then the text over them. While a line streams, its text
-// comes at each of the line's hand-over steps, so the screen waits kStreamQuietMs, a
-// step and its rounding to the millisecond and more; the look that finds the line quiet
-// ends the stream, and its last text is drawn then, with no quiet time after it.
-inline constexpr uint64_t kRenderIntervalMs = 10;
-inline constexpr uint64_t kQuietMs = 6;
-inline constexpr uint64_t kStreamQuietMs = kHandOverStepUs / 1000 + 2;
-inline constexpr uint64_t kStreamingMs = 100;
 inline constexpr int kCursorInvisible = 0;
 inline constexpr int kCursorNormal = 1;
 inline constexpr int kCursorBlock = 2;
@@ -45,16 +31,12 @@ struct Renderer {
   bool noticeShown = false;
   int noticeColumns = 0, noticeRows = 0;
   uint64_t writesShown = 0;  // VideoWrites() when shown last matched video memory
-  uint64_t lastRenderMs = 0;
-  uint64_t changedMs = 0;  // when a render asked for found the screen changed
-  Screen asked{};          // the cells and cursor it found
+  Screen asked{};            // the cells and cursor the last look found not shown
   CursorInfo cursorAsked{0xFF, 0xFF, 0, 0};
   uint64_t writesLooked = 0;  // VideoWrites() and the cursor at the last ask
   CursorInfo cursorLooked{0xFF, 0xFF, 0, 0};
-  bool deferred = false;                      // something changed that is not drawn yet
-  bool streaming = false;                     // a line streamed when it was asked
-  bool streamEnded = false;                   // and was quiet at a later ask
   CursorInfo cursorPlaced{0xFF, 0xFF, 0, 0};  // the BIOS cursor at the last update
+  RenderPace pace;
 };
 Renderer renderer;
 
@@ -137,9 +119,7 @@ bool SameCells(const Screen& a, const Screen& b) {
 }
 
 void Render() {
-  renderer.lastRenderMs = NowMs();
-  renderer.deferred = false;
-  renderer.streamEnded = false;
+  renderer.pace.Rendered(NowMs());
   const int rows = getmaxy(stdscr);
   const int columns = getmaxx(stdscr);
   if (rows < VideoRows() || columns < kColumns) {
@@ -156,59 +136,37 @@ void Render() {
   doupdate();
 }
 
-// Nothing written and the cursor where it was at the last ask: what was found then
+// Nothing written and the cursor where it was at the last look: what was found then
 // holds, and the cells are not compared.
-void NoteScreen() {
+std::optional<ScreenSeen> LookAtScreen() {
   const CursorInfo cursor = BiosGetCursor();
   const uint64_t writes = VideoWrites();
-  if (writes == renderer.writesLooked && SameCursor(cursor, renderer.cursorLooked)) return;
+  if (writes == renderer.writesLooked && SameCursor(cursor, renderer.cursorLooked)) {
+    return std::nullopt;
+  }
   renderer.writesLooked = writes;
   renderer.cursorLooked = cursor;
   const Screen& cells = VideoCells();
   const bool cellsShown =
       renderer.shownValid && (writes == renderer.writesShown || SameCells(cells, renderer.shown));
-  // While the notice shows, only a change of the terminal's size draws again.
-  const bool drawn =
-      renderer.noticeShown || (cellsShown && SameCursor(cursor, renderer.cursorPlaced));
-  renderer.deferred = !drawn;
-  if (drawn || (SameCells(cells, renderer.asked) && SameCursor(cursor, renderer.cursorAsked))) {
-    return;
+  if (renderer.noticeShown || (cellsShown && SameCursor(cursor, renderer.cursorPlaced))) {
+    return ScreenSeen::kShown;
+  }
+  if (SameCells(cells, renderer.asked) && SameCursor(cursor, renderer.cursorAsked)) {
+    return ScreenSeen::kWaiting;
   }
   renderer.asked = cells;
   renderer.cursorAsked = cursor;
-  renderer.changedMs = NowMs();
-}
-
-// A render asked for without force: what differs from the terminal is drawn when its
-// time comes (see DeferredRenderDueMs), which counts from the last change seen here.
-void NoteChanges() {
-  const bool streaming = AnyStreaming();
-  renderer.streamEnded = renderer.streamEnded || (renderer.streaming && !streaming);
-  renderer.streaming = streaming;
-  NoteScreen();
-  if (!renderer.deferred) renderer.streamEnded = false;
-}
-
-std::optional<uint64_t> DeferredRenderDueMs() {
-  if (!renderer.active || !renderer.deferred) return std::nullopt;
-  const uint64_t changed = renderer.changedMs;
-  const uint64_t bound = renderer.lastRenderMs + kStreamingMs;
-  uint64_t due = 0;
-  if (renderer.streamEnded) {
-    due = changed;
-  } else if (renderer.streaming) {
-    // The bound is kept at the look that brings text, not by a wakeup of its own.
-    due = changed >= bound ? changed : changed + kStreamQuietMs;
-  } else {
-    due = std::min(changed + kQuietMs, bound);
-  }
-  return std::max(due, renderer.lastRenderMs + kRenderIntervalMs);
+  return ScreenSeen::kChanged;
 }
 
 // A frame held back by the renderer's pace is drawn when its time comes.
 class DeferredRenderSource : public EventSource {
  public:
-  std::optional<uint64_t> DueMs() const override { return DeferredRenderDueMs(); }
+  std::optional<uint64_t> DueMs() const override {
+    if (!renderer.active) return std::nullopt;
+    return renderer.pace.DueMs();
+  }
   void Service(short) override { RenderTerminal(true); }
 };
 DeferredRenderSource deferredRender;
@@ -244,12 +202,13 @@ void RedrawTerminal() {
   RenderTerminal(true);
 }
 
+// Without force, the render is only asked for: the pace draws it when its time comes.
 void RenderTerminal(bool force) {
   if (!renderer.active) return;
   if (force) {
     Render();
   } else {
-    NoteChanges();
+    renderer.pace.Look(NowMs(), AnyStreaming(), LookAtScreen());
   }
 }
 
