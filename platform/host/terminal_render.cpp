@@ -1,6 +1,8 @@
-// The renderer keeps the frame it last showed and gives ncurses only the cells that differ
-// from it, each as a wide character with attributes and a colour pair (terminal_cells.h);
-// ncurses then finds the cheapest output.
+// The renderer in three parts: the diff from the frame the terminal shows to the frame in
+// video memory (frame_diff.h), the pace that says when to draw (render_pace.h), and here
+// the ncurses layer that applies a diff, shows the notice of a terminal too small, and
+// reads the clock and video memory for the other two. ncurses then finds the cheapest
+// output for the cells it is given.
 #include "platform/host/terminal_render.h"
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/frame_diff.h"
 #include "platform/host/render_pace.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminal_cells.h"
@@ -25,60 +28,51 @@ inline constexpr int kCursorUnknown = -1;
 struct Renderer {
   bool active = false;
   TerminalCells cells;
-  Screen shown{};
-  bool shownValid = false;
+  std::optional<Frame> shown;  // what the terminal shows; none when unknown
   int cursorShown = kCursorUnknown;
   bool noticeShown = false;
   int noticeColumns = 0, noticeRows = 0;
-  uint64_t writesShown = 0;  // VideoWrites() when shown last matched video memory
-  Screen asked{};            // the cells and cursor the last look found not shown
-  CursorInfo cursorAsked{0xFF, 0xFF, 0, 0};
-  uint64_t writesLooked = 0;  // VideoWrites() and the cursor at the last ask
+  std::optional<Frame> asked;  // the screen the last look found not shown
+  uint64_t writesLooked = 0;   // VideoWrites() and the cursor at the last look
   CursorInfo cursorLooked{0xFF, 0xFF, 0, 0};
-  CursorInfo cursorPlaced{0xFF, 0xFF, 0, 0};  // the BIOS cursor at the last update
   RenderPace pace;
 };
 Renderer renderer;
 
-// Returns whether any cell was sent to the terminal.
-bool DrawChangedCells() {
-  bool changed = false;
-  if (renderer.noticeShown) {
-    werase(stdscr);
-    renderer.noticeShown = false;
-    renderer.shownValid = false;
-  }
-  if (renderer.shownValid && VideoWrites() == renderer.writesShown) return false;
-  const Screen& cells = VideoCells();
-  const int count = VideoRows() * kColumns;
-  for (int i = 0; i < count; ++i) {
-    if (renderer.shownValid && renderer.shown[i] == cells[i]) continue;
-    const cchar_t out = renderer.cells.CharOf(cells[i]);
-    mvwadd_wch(stdscr, i / kColumns, i % kColumns, &out);
-    renderer.shown[i] = cells[i];
-    changed = true;
-  }
-  renderer.shownValid = true;
-  renderer.writesShown = VideoWrites();
-  return changed;
+Frame VideoFrame() {
+  return FrameOf(VideoCells(), VideoRows(), BiosGetCursor(), CursorHidden());
 }
 
+// curs_set() is an escape sequence each time, sent only when the visibility changes.
 void SetCursorVisibility(int visibility) {
   if (visibility == renderer.cursorShown) return;
   if (curs_set(visibility) == ERR && visibility == kCursorBlock) curs_set(kCursorNormal);
   renderer.cursorShown = visibility;
 }
 
-// As the BIOS shows it: hidden by the shape's bit, off the screen, a block from the top
-// scan line, otherwise the usual underline.
-void PlaceCursor() {
-  const CursorInfo cursor = BiosGetCursor();
-  if (CursorHidden() || cursor.row >= VideoRows() || cursor.column >= kColumns) {
-    SetCursorVisibility(kCursorInvisible);
-    return;
+void PlaceCursor(const CursorPlace& place) {
+  switch (place.shape) {
+    case CursorShape::kInvisible:
+      SetCursorVisibility(kCursorInvisible);
+      return;
+    case CursorShape::kUnderline:
+      SetCursorVisibility(kCursorNormal);
+      break;
+    case CursorShape::kBlock:
+      SetCursorVisibility(kCursorBlock);
+      break;
   }
-  SetCursorVisibility(cursor.startLine == 0 ? kCursorBlock : kCursorNormal);
-  wmove(stdscr, cursor.row, cursor.column);
+  wmove(stdscr, place.row, place.column);
+}
+
+void ApplyDiff(const FrameDiff& diff) {
+  for (const CellRun& run : diff.runs) {
+    for (size_t i = 0; i < run.cells.size(); ++i) {
+      const cchar_t out = renderer.cells.CharOf(run.cells[i]);
+      mvwadd_wch(stdscr, run.row, run.column + int(i), &out);
+    }
+  }
+  if (diff.cursor) PlaceCursor(*diff.cursor);
 }
 
 std::vector<std::string> NoticeLines(int columns, int rows) {
@@ -105,17 +99,22 @@ void ShowNotice(int columns, int rows) {
   renderer.noticeShown = true;
   renderer.noticeColumns = columns;
   renderer.noticeRows = rows;
-  renderer.shownValid = false;
+  renderer.shown.reset();
 }
 
-bool SameCursor(const CursorInfo& a, const CursorInfo& b) {
-  return a.row == b.row && a.column == b.column && a.startLine == b.startLine &&
-         a.endLine == b.endLine;
-}
-
-bool SameCells(const Screen& a, const Screen& b) {
-  const auto end = a.begin() + VideoRows() * kColumns;
-  return std::equal(a.begin(), end, b.begin());
+// Returns whether the terminal is to be updated: an idle screen costs nothing.
+bool DrawFrame() {
+  if (renderer.noticeShown) {
+    werase(stdscr);
+    renderer.noticeShown = false;
+    renderer.shown.reset();
+  }
+  const Frame now = VideoFrame();
+  const FrameDiff diff = DiffFrames(renderer.shown, now);
+  if (diff.Empty()) return false;
+  ApplyDiff(diff);
+  renderer.shown = now;
+  return true;
 }
 
 void Render() {
@@ -124,13 +123,8 @@ void Render() {
   const int columns = getmaxx(stdscr);
   if (rows < VideoRows() || columns < kColumns) {
     ShowNotice(columns, rows);
-  } else {
-    // An idle screen costs nothing: no update goes out unless a cell or the cursor moved.
-    const CursorInfo cursor = BiosGetCursor();
-    const bool cursorMoved = !SameCursor(cursor, renderer.cursorPlaced);
-    if (!DrawChangedCells() && !cursorMoved) return;
-    renderer.cursorPlaced = cursor;
-    PlaceCursor();
+  } else if (!DrawFrame()) {
+    return;
   }
   wnoutrefresh(stdscr);
   doupdate();
@@ -146,17 +140,10 @@ std::optional<ScreenSeen> LookAtScreen() {
   }
   renderer.writesLooked = writes;
   renderer.cursorLooked = cursor;
-  const Screen& cells = VideoCells();
-  const bool cellsShown =
-      renderer.shownValid && (writes == renderer.writesShown || SameCells(cells, renderer.shown));
-  if (renderer.noticeShown || (cellsShown && SameCursor(cursor, renderer.cursorPlaced))) {
-    return ScreenSeen::kShown;
-  }
-  if (SameCells(cells, renderer.asked) && SameCursor(cursor, renderer.cursorAsked)) {
-    return ScreenSeen::kWaiting;
-  }
-  renderer.asked = cells;
-  renderer.cursorAsked = cursor;
+  const Frame now = VideoFrame();
+  if (renderer.noticeShown || renderer.shown == now) return ScreenSeen::kShown;
+  if (renderer.asked == now) return ScreenSeen::kWaiting;
+  renderer.asked = now;
   return ScreenSeen::kChanged;
 }
 
@@ -194,7 +181,7 @@ void ResumeRenderer() {
 
 void RedrawTerminal() {
   if (!renderer.active) return;
-  renderer.shownValid = false;
+  renderer.shown.reset();
   renderer.noticeShown = false;
   renderer.cursorShown = kCursorUnknown;
   werase(stdscr);
