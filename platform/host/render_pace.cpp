@@ -1,0 +1,41 @@
+// The pace as a state of times: nothing here reads a clock, so the tests hand it the
+// times of a stream and of a burst and read when each frame falls due.
+#include "platform/host/render_pace.h"
+
+#include <algorithm>
+
+namespace platform {
+
+void RenderPace::Look(uint64_t nowMs, bool streaming, std::optional<ScreenSeen> seen) {
+  streamEnded_ = streamEnded_ || (streaming_ && !streaming);
+  streaming_ = streaming;
+  if (seen) {
+    deferred_ = *seen != ScreenSeen::kShown;
+    if (*seen == ScreenSeen::kChanged) changedMs_ = nowMs;
+  }
+  // A stream's end matters only to a frame it holds back.
+  if (!deferred_) streamEnded_ = false;
+}
+
+void RenderPace::Rendered(uint64_t nowMs) {
+  lastRenderMs_ = nowMs;
+  deferred_ = false;
+  streamEnded_ = false;
+}
+
+std::optional<uint64_t> RenderPace::DueMs() const {
+  if (!deferred_) return std::nullopt;
+  const uint64_t bound = lastRenderMs_ + kStreamingMs;
+  uint64_t due = 0;
+  if (streamEnded_) {
+    due = changedMs_;
+  } else if (streaming_) {
+    // The bound is kept at the look that brings text, not by a wakeup of its own.
+    due = changedMs_ >= bound ? changedMs_ : changedMs_ + kStreamQuietMs;
+  } else {
+    due = std::min(changedMs_ + kQuietMs, bound);
+  }
+  return std::max(due, lastRenderMs_ + kRenderIntervalMs);
+}
+
+}  // namespace platform

@@ -1,0 +1,92 @@
+// When the renderer draws, with the times handed in: a burst once it is quiet, a stream a
+// line at a time and its end at once, never two frames within the interval.
+#include "platform/host/render_pace.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+
+// One call on the pace: a frame drawn, or a look with the line quiet or streaming.
+struct Step {
+  uint64_t atMs;
+  bool rendered;
+  bool streaming;
+  std::optional<ScreenSeen> seen;
+};
+
+Step Drawn(uint64_t atMs) {
+  return {atMs, true, false, std::nullopt};
+}
+Step Quiet(uint64_t atMs, std::optional<ScreenSeen> seen) {
+  return {atMs, false, false, seen};
+}
+Step Streaming(uint64_t atMs, std::optional<ScreenSeen> seen) {
+  return {atMs, false, true, seen};
+}
+
+constexpr auto kShown = ScreenSeen::kShown;
+constexpr auto kWaiting = ScreenSeen::kWaiting;
+constexpr auto kChanged = ScreenSeen::kChanged;
+constexpr std::nullopt_t kAsBefore = std::nullopt;
+
+TEST(RenderPaceTest, WhenTheHeldBackFrameIsDue) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::optional<uint64_t> due;
+  };
+  const std::vector<Case> cases = {
+      {"nothing waits", {Drawn(1000), Quiet(1005, kShown)}, std::nullopt},
+      {"the first change after a quiet spell: already due",
+       {Drawn(1000), Quiet(1200, kChanged)},
+       1100},
+      {"a change within the interval of a frame", {Drawn(1000), Quiet(1002, kChanged)}, 1010},
+      {"a burst, once quiet", {Drawn(1000), Quiet(1020, kChanged), Quiet(1023, kChanged)}, 1029},
+      {"a screen as the last look found it keeps that look's time",
+       {Drawn(1000), Quiet(1020, kChanged), Quiet(1024, kWaiting)},
+       1026},
+      {"nothing written since the last look keeps its time",
+       {Drawn(1000), Quiet(1020, kChanged), Quiet(1024, kAsBefore)},
+       1026},
+      {"a burst that goes on: at most 100 ms after the last frame",
+       {Drawn(1000), Quiet(1090, kChanged), Quiet(1095, kChanged), Quiet(1099, kChanged)},
+       1100},
+      {"a stream waits for more than a hand-over step",
+       {Drawn(1000), Streaming(1020, kChanged)},
+       1026},
+      {"a stream, with the first change 100 ms after the last frame",
+       {Drawn(1000), Streaming(1101, kChanged)},
+       1101},
+      {"a stream's end, at once",
+       {Drawn(1000), Streaming(1020, kChanged), Quiet(1022, kAsBefore)},
+       1020},
+      {"a stream's end within the interval of a frame",
+       {Drawn(1000), Streaming(1002, kChanged), Quiet(1004, kChanged)},
+       1010},
+      {"a stream's end with nothing held back is forgotten",
+       {Drawn(1000), Streaming(1020, kShown), Quiet(1030, kShown), Quiet(1040, kChanged)},
+       1046},
+      {"a frame drawn ends the wait",
+       {Drawn(1000), Quiet(1020, kChanged), Drawn(1026)},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderPace pace;
+    for (const Step& step : c.steps) {
+      if (step.rendered) {
+        pace.Rendered(step.atMs);
+      } else {
+        pace.Look(step.atMs, step.streaming, step.seen);
+      }
+    }
+    EXPECT_EQ(pace.DueMs(), c.due);
+  }
+}
+
+}  // namespace
