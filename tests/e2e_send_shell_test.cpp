@@ -43,6 +43,14 @@ TEST(SendAndShellEndToEnd, AltSSendsAFileInUnprotoAndAltOComesBackToTheScreen) {
   ASSERT_TRUE(tmux.WaitForText("End of reading file: HUNDRED.TXT !", 15000));
   // WORDOUT back on ends the sending; keys typed before it go with the message.
   ASSERT_TRUE(sim.WaitReceived(sent + Frame("OWOY")));
+  // The controller echoes what it sent at the pace of the air: the screen to come back
+  // to is the one with the whole echo.
+  ASSERT_TRUE(tmux.WaitFor([&](const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) {
+      if (ColumnOf(row, text.substr(74) + "    ") == 2) return true;
+    }
+    return false;
+  }, 30000));
   const std::vector<std::string> before = tmux.Screen();
   EXPECT_EQ(ColumnOf(before[18], text.substr(0, 78)), 2);
 
