@@ -49,6 +49,7 @@ class ContactEndToEnd : public ::testing::Test {
     tmux = std::make_unique<TmuxSession>(
         "cd " + ShellQuote(sim->Dir()) + " && " + kTelvara,
         std::vector<std::string>{"TELVARA_COM1=" + sim->LinkPath(), "TELVARA_SPEAKER=none"});
+    ASSERT_TRUE(tmux->PassBanner());
     ASSERT_TRUE(tmux->WaitFor(StatusShows("   STB   "), 30000)) << sim->Received();
   }
   std::unique_ptr<SimProcess> sim;
@@ -102,10 +103,13 @@ TEST_F(ContactEndToEnd, AmtorCallNeedsAFourCharacterSelcall) {
   tmux->SendKeys({"Enter"});
   ASSERT_TRUE(tmux->WaitForText("SelCall has no 4 Characters !"));
   EXPECT_EQ(sim->Received().find("\x01OAC"), std::string::npos);
-  // Keys pressed while a message holds are dropped with it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  tmux->SendKeys({"F5"});
-  ASSERT_TRUE(tmux->WaitForText("Connect to:"));
+  // Keys pressed while a message holds are dropped with it; the call's field takes no
+  // function key.
+  ASSERT_TRUE(tmux->PressUntil({"F5"}, [&] {
+    const std::string prompt = tmux->Screen()[10];
+    return prompt.find("Connect to:") != std::string::npos &&
+           prompt.find("ABC") == std::string::npos;
+  }));
   tmux->SendKeys({"-l", "dkxy"});
   tmux->SendKeys({"Enter"});
   EXPECT_TRUE(sim->WaitReceived(Frame("OACDKXY")));

@@ -42,6 +42,7 @@ TEST(LogbookEndToEnd, ContactWithAltITextEndsInALogLineAndAnAdifRecord) {
       "cd " + ShellQuote(sim.Dir()) + " && " + kTelvara + " -d " + ShellQuote(sim.LinkPath()) +
           " --speaker none",
       {"TELVARA_COM1=/dev/telvara-no-such-device", "TELVARA_SPEAKER=alsa", "TZ=XST-03:00"});
+  ASSERT_TRUE(tmux.PassBanner());
   ASSERT_TRUE(tmux.WaitFor(StatusShows("   STB   "), 30000)) << sim.Received();
   tmux.SendKeys({"F5"});
   ASSERT_TRUE(tmux.WaitForText("Connect to:"));

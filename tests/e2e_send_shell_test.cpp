@@ -29,6 +29,7 @@ TEST(SendAndShellEndToEnd, AltSSendsAFileInUnprotoAndAltOComesBackToTheScreen) {
   // The window outlives the program, as a login shell's terminal does.
   TmuxSession tmux("cd " + ShellQuote(sim.Dir()) + " && " + kTelvara + "; sleep 60",
                    {"TELVARA_COM1=" + sim.LinkPath(), "TELVARA_SPEAKER=none", "SHELL=/bin/sh"});
+  ASSERT_TRUE(tmux.PassBanner());
   ASSERT_TRUE(tmux.WaitFor(StatusShows("   STB   "), 30000)) << sim.Received();
 
   tmux.SendKeys({"F7"});

@@ -121,6 +121,27 @@ bool TmuxSession::WaitForText(const std::string& text, int timeoutMs) const {
       timeoutMs);
 }
 
+bool TmuxSession::PassBanner() const {
+  if (!WaitForText("Any key please", 30000)) return false;
+  SendKeys({"F4"});
+  return true;
+}
+
+bool TmuxSession::PressUntil(const std::vector<std::string>& keys,
+                             const std::function<bool()>& done, int timeoutMs) const {
+  constexpr auto kRetry = std::chrono::milliseconds(500);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    SendKeys(keys);
+    const auto retry = std::chrono::steady_clock::now() + kRetry;
+    while (std::chrono::steady_clock::now() < retry) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  return done();
+}
+
 bool TmuxSession::Running() const {
   return Tmux("display-message -p '#{pane_dead}'").rfind("0", 0) == 0;
 }
