@@ -3,10 +3,9 @@
 // identification, the help screen and the disconnect; AMTOR's selcall check; unproto.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
+#include "e2e_wait.h"
 #include "sim_process.h"
 #include "tmux_session.h"
 
@@ -33,12 +32,7 @@ std::string DataFrameText(const std::string& received) {
 }
 
 bool WaitDataText(const SimProcess& sim, const std::string& text) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (std::chrono::steady_clock::now() < end) {
-    if (DataFrameText(sim.Received()).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return WaitUntil([&] { return DataFrameText(sim.Received()).find(text) != std::string::npos; });
 }
 
 class ContactEndToEnd : public ::testing::Test {

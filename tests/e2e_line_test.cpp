@@ -11,13 +11,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
+#include "e2e_wait.h"
 #include "received_bytes.h"
 #include "sim_process.h"
 #include "tmux_session.h"
@@ -56,18 +55,12 @@ class LineEndToEnd : public ::testing::Test {
     };
     const auto before = count();
     tmux->SendKeys({"-l", std::string(1, key)});
-    for (int i = 0; i < 300; ++i) {
-      if (count() > before) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return WaitUntil([&] { return count() > before; });
   }
   bool WaitTranscriptHolds(const std::string& text) const {
-    for (int i = 0; i < 300; ++i) {
-      if (FileContents(sim->Dir() + "/transcript.txt").find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return WaitUntil([&] {
+      return FileContents(sim->Dir() + "/transcript.txt").find(text) != std::string::npos;
+    });
   }
   bool Ended() const {
     return tmux->WaitFor([&](const std::vector<std::string>&) { return !tmux->Running(); });
@@ -110,11 +103,12 @@ TEST_F(LineEndToEnd, ABurstManyTimesTheRingArrivesWholeWhileKeysAct) {
   EXPECT_FALSE(tmux->WaitForText(LastWholeBurstLine(kBurst), 0)) << "the key waited for the burst";
   const std::string capture = sim->Dir() + "/BURST.TXT";
   std::string expected;
-  for (int i = 0; i < 400; ++i) {
-    expected = AsReceived(sim->SentText());
-    if (expected.size() >= kBurst && FileContents(capture).size() >= expected.size()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  }
+  WaitUntil(
+      [&] {
+        expected = AsReceived(sim->SentText());
+        return expected.size() >= kBurst && FileContents(capture).size() >= expected.size();
+      },
+      200000);
   tmux->SendKeys({"M-f"});
   ASSERT_TRUE(tmux->WaitForText("Receive file is closed!!"));
   ASSERT_GE(expected.size(), kBurst);

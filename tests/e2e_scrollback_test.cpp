@@ -3,13 +3,12 @@
 // saves, and gives back the receive pane as it was.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
+#include "e2e_wait.h"
 #include "received_bytes.h"
 #include "sim_process.h"
 #include "tmux_session.h"
@@ -95,9 +94,7 @@ TEST_F(ScrollbackEndToEnd, ViewerPagesOverMoreThanAScreenfulSavesAndGivesThePane
   Start({"--monitor-interval", "100"});
   tmux->SendKeys({"F6"});
   ASSERT_TRUE(tmux->WaitFor(StatusShows("  LISTEN "), 20000));
-  for (int i = 0; i < 600 && LinesOf(sim->SentText()).size() < 40; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  ASSERT_TRUE(WaitUntil([&] { return LinesOf(sim->SentText()).size() >= 40; }, 60000));
   tmux->SendKeys({"F6"});
   // The stand-in leaves listening before it answers the poll that shows standby: no
   // line is heard after.

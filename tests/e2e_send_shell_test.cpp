@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <fstream>
 #include <memory>
-#include <thread>
 
+#include "e2e_wait.h"
 #include "sim_process.h"
 #include "tmux_session.h"
 
@@ -73,17 +72,10 @@ TEST(SendAndShellEndToEnd, AltSSendsAFileInUnprotoAndAltOComesBackToTheScreen) {
   tmux.SendKeys({"-l", "echo $$ $PPID > " + pids});
   tmux.SendKeys({"Enter"});
   int shell = 0, telvara = 0;
-  for (int i = 0; i < 100 && !(std::ifstream(pids) >> shell >> telvara); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  ASSERT_TRUE(WaitUntil([&] { return bool(std::ifstream(pids) >> shell >> telvara); }));
   ASSERT_GT(telvara, 0);
   kill(telvara, SIGTERM);
-  bool shellGone = false;
-  for (int i = 0; i < 100 && !shellGone; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    shellGone = kill(shell, 0) != 0 && kill(telvara, 0) != 0;
-  }
-  EXPECT_TRUE(shellGone);
+  EXPECT_TRUE(WaitUntil([&] { return kill(shell, 0) != 0 && kill(telvara, 0) != 0; }));
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 #include "tmux_session.h"
 
+#include "e2e_wait.h"
+
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -102,12 +102,7 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) const {
 
 bool TmuxSession::WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
                           int timeoutMs) const {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (ready(Screen())) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return ready(Screen());
+  return WaitUntil([&] { return ready(Screen()); }, timeoutMs);
 }
 
 bool TmuxSession::WaitForText(const std::string& text, int timeoutMs) const {
@@ -129,15 +124,10 @@ bool TmuxSession::PassBanner() const {
 
 bool TmuxSession::PressUntil(const std::vector<std::string>& keys,
                              const std::function<bool()>& done, int timeoutMs) const {
-  constexpr auto kRetry = std::chrono::milliseconds(500);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
+  constexpr int kRetryMs = 500;
+  for (int waited = 0; waited < timeoutMs; waited += kRetryMs) {
     SendKeys(keys);
-    const auto retry = std::chrono::steady_clock::now() + kRetry;
-    while (std::chrono::steady_clock::now() < retry) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (WaitUntil(done, kRetryMs)) return true;
   }
   return done();
 }
