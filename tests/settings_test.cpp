@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,13 @@ namespace {
 // defaults, saves as the built-in file with only those lines of the file.
 TEST_F(FakeMachineTest, BuiltInDefaultsReplaceAFilesValuesButNotItsPortsColoursOrCalls) {
   const TempFolder dir;
-  const std::vector<std::string> file{
-      "2",   "1200", "7",  "e",  "2",  "1000", "5",  "744", "7",  "1016", "10", "760",
-      "11",  "B",    "y",  "500", "3", "7",    " 8.1920000000E+03",       "b",  "800",
-      "7",   "15",   "112", "112", "112", "7", "112", "7",  "112", "VI", "ON", "OFF",
-      "DL1ABC", "DABC", "***** Below this line extra commands for the PK232 *****"};
+  // Every line before the separator differs from the built-in file's.
+  std::istringstream values(
+      "2 1200 7 e 2  1000 5 744 7 1016 10 760 11  B y 500 3 7 8192 b 800  "
+      "7 15 112 112 112 7 112 7 112  VI ON OFF DL1ABC DABC");
+  std::vector<std::string> file = DefaultConfigLines();
+  std::string value;
+  for (size_t line = 0; values >> value; ++line) file[line] = value;
   PutFile("TELVARA.CFG", Joined(file));
   ASSERT_TRUE(LoadConfiguration());
   SetBuiltInDefaults();
