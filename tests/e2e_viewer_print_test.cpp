@@ -57,7 +57,7 @@ class ViewerPrintEndToEnd : public ::testing::Test {
   std::unique_ptr<TmuxSession> tmux;
 };
 
-TEST_F(ViewerPrintEndToEnd, AltVViewsALowerCaseNameAndAltPPrintsToAFile) {
+TEST_F(ViewerPrintEndToEnd, AltVViewsALowerCaseNameAndGivesTheScreenBack) {
   Start("lpt1.out");
   const Rows terminal = tmux->Screen();
   tmux->SendKeys({"M-v"});
@@ -82,7 +82,10 @@ TEST_F(ViewerPrintEndToEnd, AltVViewsALowerCaseNameAndAltPPrintsToAFile) {
     const Rows rows = tmux->Screen();
     return std::equal(rows.begin() + 1, rows.begin() + 24, terminal.begin() + 1);
   }));
+}
 
+TEST_F(ViewerPrintEndToEnd, AltPPrintsToAFile) {
+  Start("lpt1.out");
   PrintNotes();
   EXPECT_EQ(Contents(sim->Dir() + "/lpt1.out"), Notes() + "\r\n\r");
 }
