@@ -97,7 +97,8 @@ TEST_F(ControllerEndToEnd, SilentControllerOffersQToStop) {
   ASSERT_TRUE(tmux->WaitForText("NO RESPONSE from PK-232", 20000));
   ASSERT_TRUE(tmux->WaitForText("Use ALT-C for configuration or  Q  to stop!", 10000));
   // A key pressed while the message holds is dropped with it, as every message does.
-  EXPECT_TRUE(tmux->PressUntil({"q"}, [&] { return !tmux->Running(); }, 30000));
+  EXPECT_TRUE(tmux->PressUntil(
+      {"q"}, [&] { return !tmux->Running(); }, 30000));
 }
 
 // A controller that signs on the moment "restart" arrives is taken at the first try.

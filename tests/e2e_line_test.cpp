@@ -78,7 +78,8 @@ size_t BurstBytes() {
 
 // The number that starts the burst's last whole line, as the stand-in numbers them.
 std::string LastWholeBurstLine(size_t burst) {
-  const size_t line = std::string("000001 The quick brown fox jumps over the lazy dog 0123456789\r").size();
+  const size_t line =
+      std::string("000001 The quick brown fox jumps over the lazy dog 0123456789\r").size();
   char number[32];
   std::snprintf(number, sizeof number, "%06zu The quick", burst / line);
   return number;
@@ -95,8 +96,9 @@ TEST_F(LineEndToEnd, ABurstManyTimesTheRingArrivesWholeWhileKeysAct) {
   tmux->SendKeys({"-l", "burst.txt"});
   tmux->SendKeys({"Enter"});
   ASSERT_TRUE(tmux->WaitForText("Receive file opened!  END with ALT-F !!"));
-  ASSERT_TRUE(tmux->WaitFor(
-      [](const std::vector<std::string>& rows) { return ColumnOf(rows[24], "Receive file OPEN"); }));
+  ASSERT_TRUE(tmux->WaitFor([](const std::vector<std::string>& rows) {
+    return ColumnOf(rows[24], "Receive file OPEN");
+  }));
   sim->Control("burst " + std::to_string(kBurst));
   ASSERT_TRUE(tmux->WaitForText("The quick brown fox", 20000));
   ASSERT_TRUE(KeyActs('q'));

@@ -1,7 +1,5 @@
 #include "sim_process.h"
 
-#include "e2e_wait.h"
-
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+
+#include "e2e_wait.h"
 
 SimProcess::SimProcess(const std::vector<std::string>& options) : options_(options) {
   char pattern[] = "/tmp/telvara-sim-XXXXXX";

@@ -1,7 +1,5 @@
 #include "tmux_session.h"
 
-#include "e2e_wait.h"
-
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <utility>
+
+#include "e2e_wait.h"
 
 namespace {
 
