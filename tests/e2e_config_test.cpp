@@ -52,7 +52,7 @@ class ConfigEndToEnd : public ::testing::Test {
   std::unique_ptr<TmuxSession> tmux;
 };
 
-TEST_F(ConfigEndToEnd, TheFilesCommandsCallsAndColoursAtStartThenAltCAndASave) {
+TEST_F(ConfigEndToEnd, TheFilesCommandsCallsAndColoursAreInForceAtStart) {
   Start({"TELVARA_COM1=" + sim->LinkPath()});
   ASSERT_TRUE(sim->WaitReceived(Frame("OOP") + Frame("OOP"), 30000)) << sim->Received();
   const std::string got = sim->Received();
@@ -71,13 +71,13 @@ TEST_F(ConfigEndToEnd, TheFilesCommandsCallsAndColoursAtStartThenAltCAndASave) {
       20000));
   const std::string coloured = tmux->ScreenWithAttributes();
   EXPECT_NE(coloured.find("\x1b[93m\x1b[44m"), std::string::npos) << coloured;
-  sim->Control("disconnect");
-  ASSERT_TRUE(tmux->WaitFor(
-      [](const std::vector<std::string>& rows) {
-        return rows[24].find("STB") != std::string::npos;
-      },
-      20000));
+}
 
+// ALT-C changes the call, and the save writes the file as it was read with only the
+// call changed.
+TEST_F(ConfigEndToEnd, AltCChangesTheCallAndTheSaveKeepsTheRest) {
+  Start({"TELVARA_COM1=" + sim->LinkPath()});
+  ASSERT_TRUE(tmux->WaitFor(StatusShows("   STB   "), 30000)) << sim->Received();
   tmux->SendKeys({"M-c"});
   ASSERT_TRUE(tmux->WaitForText("Installation of new parameters"));
   // The title stands before the rest of the screen is drawn.

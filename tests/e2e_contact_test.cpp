@@ -3,10 +3,9 @@
 // identification, the help screen and the disconnect; AMTOR's selcall check; unproto.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
+#include "e2e_wait.h"
 #include "sim_process.h"
 #include "tmux_session.h"
 
@@ -33,12 +32,7 @@ std::string DataFrameText(const std::string& received) {
 }
 
 bool WaitDataText(const SimProcess& sim, const std::string& text) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (std::chrono::steady_clock::now() < end) {
-    if (DataFrameText(sim.Received()).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return WaitUntil([&] { return DataFrameText(sim.Received()).find(text) != std::string::npos; });
 }
 
 class ContactEndToEnd : public ::testing::Test {
@@ -49,6 +43,7 @@ class ContactEndToEnd : public ::testing::Test {
     tmux = std::make_unique<TmuxSession>(
         "cd " + ShellQuote(sim->Dir()) + " && " + kTelvara,
         std::vector<std::string>{"TELVARA_COM1=" + sim->LinkPath(), "TELVARA_SPEAKER=none"});
+    ASSERT_TRUE(tmux->PassBanner());
     ASSERT_TRUE(tmux->WaitFor(StatusShows("   STB   "), 30000)) << sim->Received();
   }
   std::unique_ptr<SimProcess> sim;
@@ -102,10 +97,13 @@ TEST_F(ContactEndToEnd, AmtorCallNeedsAFourCharacterSelcall) {
   tmux->SendKeys({"Enter"});
   ASSERT_TRUE(tmux->WaitForText("SelCall has no 4 Characters !"));
   EXPECT_EQ(sim->Received().find("\x01OAC"), std::string::npos);
-  // Keys pressed while a message holds are dropped with it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  tmux->SendKeys({"F5"});
-  ASSERT_TRUE(tmux->WaitForText("Connect to:"));
+  // Keys pressed while a message holds are dropped with it; the call's field takes no
+  // function key.
+  ASSERT_TRUE(tmux->PressUntil({"F5"}, [&] {
+    const std::string prompt = tmux->Screen()[10];
+    return prompt.find("Connect to:") != std::string::npos &&
+           prompt.find("ABC") == std::string::npos;
+  }));
   tmux->SendKeys({"-l", "dkxy"});
   tmux->SendKeys({"Enter"});
   EXPECT_TRUE(sim->WaitReceived(Frame("OACDKXY")));

@@ -24,6 +24,7 @@ class ControllerEndToEnd : public ::testing::Test {
     tmux = std::make_unique<TmuxSession>(
         "cd " + ShellQuote(sim->Dir()) + " && " + kTelvara,
         std::vector<std::string>{"TELVARA_COM1=" + sim->LinkPath(), "TELVARA_SPEAKER=none"});
+    ASSERT_TRUE(tmux->PassBanner());
   }
   // Waits until the program is in host mode and has read the answer to its first
   // status request (the second request follows that answer).
@@ -96,9 +97,8 @@ TEST_F(ControllerEndToEnd, SilentControllerOffersQToStop) {
   ASSERT_TRUE(tmux->WaitForText("NO RESPONSE from PK-232", 20000));
   ASSERT_TRUE(tmux->WaitForText("Use ALT-C for configuration or  Q  to stop!", 10000));
   // A key pressed while the message holds is dropped with it, as every message does.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  tmux->SendKeys({"q"});
-  ASSERT_TRUE(tmux->WaitFor([&](const std::vector<std::string>&) { return !tmux->Running(); }));
+  EXPECT_TRUE(tmux->PressUntil(
+      {"q"}, [&] { return !tmux->Running(); }, 30000));
 }
 
 // A controller that signs on the moment "restart" arrives is taken at the first try.
@@ -147,9 +147,9 @@ TEST_F(ControllerEndToEnd, KeysArriveWholeOverASlowLinkAndCharactersAreCharacter
 }
 
 // After noise, a cut frame and a burst larger than the ring, text still arrives whole
-// (a partner's line stands at the pane's left edge, complete), the link message still
-// names the partner, and keys still act.
-TEST_F(ControllerEndToEnd, GarbageCutFramesAndBurstsLeaveTheProgramAnswering) {
+// (a partner's line stands at the pane's left edge, complete), and the link message
+// still names the partner.
+TEST_F(ControllerEndToEnd, GarbageCutFramesAndBurstsLeaveTextWhole) {
   StartInHostMode();
   sim->Control("garbage");
   sim->Control("cut");
@@ -164,10 +164,15 @@ TEST_F(ControllerEndToEnd, GarbageCutFramesAndBurstsLeaveTheProgramAnswering) {
         return false;
       },
       20000));
-  EXPECT_TRUE(tmux->WaitFor([](const std::vector<std::string>& rows) {
-    return rows[24].find("DL1ABC") != std::string::npos;
-  }));
-  // Declining the exit keeps the contact: no disconnect goes out.
+  EXPECT_TRUE(tmux->WaitFor(StatusShows("DL1ABC")));
+}
+
+// Declining the exit keeps the contact: no disconnect and no standby go out before the
+// next key typed, which goes out as the link's data.
+TEST_F(ControllerEndToEnd, DecliningTheExitKeepsTheContact) {
+  StartInHostMode();
+  sim->Control("connect DL1ABC");
+  ASSERT_TRUE(tmux->WaitFor(StatusShows("DL1ABC"), 20000));
   const size_t beforeExit = sim->Received().size();
   tmux->SendKeys({"M-x"});
   ASSERT_TRUE(tmux->WaitForText("PLease confirm  Y or N :", 20000));
@@ -177,10 +182,12 @@ TEST_F(ControllerEndToEnd, GarbageCutFramesAndBurstsLeaveTheProgramAnswering) {
         return rows[11].find("PLease confirm") == std::string::npos;
       },
       10000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  tmux->SendKeys({"-l", "k"});
+  ASSERT_TRUE(sim->WaitReceived(Frame(" k"))) << sim->Received().substr(beforeExit);
   const std::string afterExit = sim->Received().substr(beforeExit);
-  EXPECT_EQ(afterExit.find(Frame(" \x04")), std::string::npos);
-  EXPECT_EQ(afterExit.find(Frame("OPt")), std::string::npos);
+  const size_t typed = afterExit.find(Frame(" k"));
+  EXPECT_EQ(afterExit.substr(0, typed).find(Frame(" \x04")), std::string::npos);
+  EXPECT_EQ(afterExit.substr(0, typed).find(Frame("OPt")), std::string::npos);
   EXPECT_TRUE(tmux->Running());
 }
 

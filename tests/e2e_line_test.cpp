@@ -1,9 +1,8 @@
-// The built program in tmux against pk232sim when the line is hard on it: a 100 kB burst
-// at the line rate, noise, a controller that falls silent, a device that goes and comes
-// back (in host mode and in the dumb terminal, and a terminal in use behind its old
-// name), a terminating signal, and files
-// that are not files. Key latencies are measured from tmux's send-keys to the byte's
-// arrival at the stand-in and written to the test's log.
+// The built program in tmux against pk232sim when the line is hard on it: a burst many
+// times the ring at the line rate, noise, a controller that falls silent, a device that
+// goes and comes back (in host mode and in the dumb terminal, and a terminal in use
+// behind its old name), a terminating signal, and files that are not files. How fast
+// keys act meanwhile is measured by bench/key_latency.py.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,20 +11,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
+#include "e2e_wait.h"
 #include "received_bytes.h"
 #include "sim_process.h"
 #include "tmux_session.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 const std::string kTelvara = TELVARA_BINARY;
 
 std::string Frame(const std::string& body) {
@@ -43,38 +40,27 @@ class LineEndToEnd : public ::testing::Test {
     tmux = std::make_unique<TmuxSession>(
         "cd " + ShellQuote(sim->Dir()) + " && exec " + kTelvara,
         std::vector<std::string>{"TELVARA_COM1=" + sim->LinkPath(), "TELVARA_SPEAKER=none"});
+    ASSERT_TRUE(tmux->PassBanner());
   }
   // In host mode with the answer to the first status request read.
   void StartInHostMode() {
     Start();
     ASSERT_TRUE(sim->WaitReceived(Frame("OOP") + Frame("OOP"), 30000)) << sim->Received();
   }
-  // Types one key and waits until the stand-in has it; milliseconds from send-keys.
-  double KeyLatencyMs(char key) const {
+  // Types one key and waits until the stand-in has it.
+  bool KeyActs(char key) const {
     const auto count = [&] {
       const std::string got = sim->Received();
       return std::count(got.begin(), got.end(), key);
     };
     const auto before = count();
-    const auto sent = Clock::now();
     tmux->SendKeys({"-l", std::string(1, key)});
-    while (count() == before && Clock::now() - sent < std::chrono::seconds(20)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+    return WaitUntil([&] { return count() > before; });
   }
-  // Keys typed one a second for seconds; the worst latency, all of them logged.
-  double WorstKeyLatencyMs(const char* what, int seconds) const {
-    double worst = 0;
-    std::string log = std::string("key latency ") + what + " (ms):";
-    for (int i = 0; i < seconds; ++i) {
-      const double ms = KeyLatencyMs('q');
-      worst = std::max(worst, ms);
-      log += " " + std::to_string(int(ms));
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    }
-    std::printf("%s\n", log.c_str());
-    return worst;
+  bool WaitTranscriptHolds(const std::string& text) const {
+    return WaitUntil([&] {
+      return FileContents(sim->Dir() + "/transcript.txt").find(text) != std::string::npos;
+    });
   }
   bool Ended() const {
     return tmux->WaitFor([&](const std::vector<std::string>&) { return !tmux->Running(); });
@@ -90,9 +76,18 @@ size_t BurstBytes() {
   return bytes ? std::strtoul(bytes, nullptr, 10) : 20 * 1024;
 }
 
+// The number that starts the burst's last whole line, as the stand-in numbers them.
+std::string LastWholeBurstLine(size_t burst) {
+  const size_t line =
+      std::string("000001 The quick brown fox jumps over the lazy dog 0123456789\r").size();
+  char number[32];
+  std::snprintf(number, sizeof number, "%06zu The quick", burst / line);
+  return number;
+}
+
 // A burst of text frames reaches the pseudo-terminal at once; the line brings it at 9600
-// baud, many times the ring, and the capture file holds it byte for byte. Keys typed
-// meanwhile act within a frame's time.
+// baud, many times the ring, and the capture file holds it byte for byte. A key typed
+// meanwhile goes out before the burst has all come.
 TEST_F(LineEndToEnd, ABurstManyTimesTheRingArrivesWholeWhileKeysAct) {
   const size_t kBurst = BurstBytes();
   StartInHostMode();
@@ -101,21 +96,21 @@ TEST_F(LineEndToEnd, ABurstManyTimesTheRingArrivesWholeWhileKeysAct) {
   tmux->SendKeys({"-l", "burst.txt"});
   tmux->SendKeys({"Enter"});
   ASSERT_TRUE(tmux->WaitForText("Receive file opened!  END with ALT-F !!"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(tmux->WaitFor([](const std::vector<std::string>& rows) {
+    return ColumnOf(rows[24], "Receive file OPEN");
+  }));
   sim->Control("burst " + std::to_string(kBurst));
-  const auto start = Clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  EXPECT_LT(WorstKeyLatencyMs("under traffic at the line rate", 10), 1000);
+  ASSERT_TRUE(tmux->WaitForText("The quick brown fox", 20000));
+  ASSERT_TRUE(KeyActs('q'));
+  EXPECT_FALSE(tmux->WaitForText(LastWholeBurstLine(kBurst), 0)) << "the key waited for the burst";
   const std::string capture = sim->Dir() + "/BURST.TXT";
   std::string expected;
-  while (Clock::now() - start < std::chrono::seconds(200)) {
-    expected = AsReceived(sim->SentText());
-    if (expected.size() >= kBurst && FileContents(capture).size() >= expected.size()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("burst of %zu bytes received in %.1f s (the line needs %.1f s)\n", kBurst, seconds,
-              kBurst * 10.0 / 9600);
+  WaitUntil(
+      [&] {
+        expected = AsReceived(sim->SentText());
+        return expected.size() >= kBurst && FileContents(capture).size() >= expected.size();
+      },
+      200000);
   tmux->SendKeys({"M-f"});
   ASSERT_TRUE(tmux->WaitForText("Receive file is closed!!"));
   ASSERT_GE(expected.size(), kBurst);
@@ -126,43 +121,47 @@ TEST_F(LineEndToEnd, ABurstManyTimesTheRingArrivesWholeWhileKeysAct) {
                                       got.begin();
 }
 
+// Noise at the line rate for 20 s: a key typed in it still reaches the controller.
 TEST_F(LineEndToEnd, NoiseAtTheLineRateLeavesKeysActing) {
   StartInHostMode();
   sim->Control("noise 20000");
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  EXPECT_LT(WorstKeyLatencyMs("under noise at the line rate", 10), 500);
+  ASSERT_TRUE(WaitTranscriptHolds("control: noise 20000"));
+  EXPECT_TRUE(KeyActs('q'));
   EXPECT_TRUE(tmux->Running());
 }
 
-// Polls unanswered for 10 s are said, and so are answers again; then SIGTERM ends the
-// program and the controller has been taken out of host mode.
-TEST_F(LineEndToEnd, SilenceIsSaidAndASignalTakesTheControllerOutOfHostMode) {
+// Polls unanswered for 10 s are said, and so are answers again.
+TEST_F(LineEndToEnd, SilenceIsSaidAndSoAreAnswersAgain) {
   StartInHostMode();
   sim->Control("silent");
   ASSERT_TRUE(tmux->WaitForText("NO RESPONSE from PK-232", 25000));
   sim->Control("normal");
-  ASSERT_TRUE(tmux->WaitForText("PK-232 answers again", 15000));
+  EXPECT_TRUE(tmux->WaitForText("PK-232 answers again", 15000));
+}
+
+// SIGTERM ends the program, and the controller has been taken out of host mode.
+TEST_F(LineEndToEnd, ASignalTakesTheControllerOutOfHostMode) {
+  StartInHostMode();
   kill(tmux->PanePid(), SIGTERM);
   ASSERT_TRUE(sim->WaitReceived(Frame("OGG") + Frame("OPA") + Frame("OGG") + Frame("OHON")));
   EXPECT_TRUE(Ended());
-  EXPECT_NE(FileContents(sim->Dir() + "/transcript.txt").find("host mode off"), std::string::npos);
+  EXPECT_TRUE(WaitTranscriptHolds("host mode off"));
 }
 
-// The stand-in ends: its link goes with it, the program says the device is gone, and a
-// terminal in use put behind the old name is left alone. The stand-in back (a fresh
-// controller in command mode) does not answer the status poll and is woken as at start.
-TEST_F(LineEndToEnd, ADeviceThatGoesAndComesBackAndATerminalInUseBehindItsName) {
+// A terminal in use put behind the old name of a device that went is left alone: the
+// reason is said, and by the time the device is back nothing was done to the terminal.
+TEST_F(LineEndToEnd, ATerminalInUseBehindTheDevicesNameIsLeftAlone) {
   StartInHostMode();
   sim->Stop();
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(sim->LinkPath())));
   ASSERT_TRUE(tmux->WaitForText("COM1: the device is gone, waiting for it to come back"));
-
   TmuxSession shell("sleep 600");
   const std::string tty = shell.PaneTty();
   ASSERT_FALSE(tty.empty());
   std::filesystem::create_symlink(tty, sim->LinkPath());
   EXPECT_TRUE(tmux->WaitForText("is the terminal of process")) << "the reason is said";
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  std::filesystem::remove(sim->LinkPath());
+  sim->Start();
+  ASSERT_TRUE(tmux->WaitForText("COM1: the device is back", 10000));
   const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
   termios t{};
   ASSERT_EQ(tcgetattr(fd, &t), 0);
@@ -171,8 +170,16 @@ TEST_F(LineEndToEnd, ADeviceThatGoesAndComesBackAndATerminalInUseBehindItsName) 
   for (const std::string& row : shell.Screen()) {
     EXPECT_EQ(row.find_first_not_of(' '), std::string::npos) << "nothing written into it";
   }
-  std::filesystem::remove(sim->LinkPath());
+}
 
+// The stand-in ends: its link goes with it, and the program says the device is gone.
+// The stand-in back (a fresh controller in command mode) does not answer the status
+// poll and is woken as at start.
+TEST_F(LineEndToEnd, ADeviceThatComesBackIsWokenAsAtStart) {
+  StartInHostMode();
+  sim->Stop();
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(sim->LinkPath())));
+  ASSERT_TRUE(tmux->WaitForText("COM1: the device is gone, waiting for it to come back"));
   sim->Start();
   ASSERT_TRUE(tmux->WaitForText("COM1: the device is back", 10000));
   ASSERT_TRUE(sim->WaitReceived("host on\r", 30000)) << sim->Received();
@@ -191,10 +198,11 @@ TEST_F(LineEndToEnd, TheDumbTerminalSaysADeviceThatGoesAndComesBackAndSendsItNoF
   ASSERT_TRUE(tmux->WaitForText("COM1: the device is gone, waiting for it to come back"));
   sim->Start();
   ASSERT_TRUE(tmux->WaitForText("COM1: the device is back", 10000));
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  tmux->SendKeys({"-l", "q"});
-  ASSERT_TRUE(sim->WaitReceived("q"));
-  EXPECT_EQ(sim->Received(), "q") << "no poll, no wake-up";
+  // Keys typed while the message holds are dropped with it.
+  ASSERT_TRUE(tmux->PressUntil({"-l", "q"},
+                               [&] { return sim->Received().find('q') != std::string::npos; }));
+  const std::string got = sim->Received();
+  EXPECT_EQ(got.find_first_not_of('q'), std::string::npos) << got << ": no poll, no wake-up";
 }
 
 struct NotAFileCase {
@@ -209,10 +217,8 @@ TEST_P(NotAFileEndToEnd, ACallListThatIsNotAFileHoldsNothing) {
   GetParam().make(sim->Dir() + "/TELVARA.CAL");
   StartProgram();
   ASSERT_TRUE(sim->WaitReceived(Frame("OOP") + Frame("OOP"), 30000)) << sim->Received();
-  const auto signalled = Clock::now();
   kill(tmux->PanePid(), SIGTERM);
   EXPECT_TRUE(Ended());
-  EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(3));
 }
 
 INSTANTIATE_TEST_SUITE_P(

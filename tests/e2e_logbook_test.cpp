@@ -4,13 +4,12 @@
 // program is started as the README shows it: telvara -d DEVICE.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
-#include <thread>
 
+#include "e2e_wait.h"
 #include "sim_process.h"
 #include "tmux_session.h"
 
@@ -26,13 +25,8 @@ std::string FileText(const std::string& path) {
 }
 
 // Polls the file until it holds text.
-bool WaitFileHolds(const std::string& path, const std::string& text, int timeoutMs = 15000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (FileText(path).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+bool WaitFileHolds(const std::string& path, const std::string& text) {
+  return WaitUntil([&] { return FileText(path).find(text) != std::string::npos; });
 }
 
 TEST(LogbookEndToEnd, ContactWithAltITextEndsInALogLineAndAnAdifRecord) {
@@ -42,6 +36,7 @@ TEST(LogbookEndToEnd, ContactWithAltITextEndsInALogLineAndAnAdifRecord) {
       "cd " + ShellQuote(sim.Dir()) + " && " + kTelvara + " -d " + ShellQuote(sim.LinkPath()) +
           " --speaker none",
       {"TELVARA_COM1=/dev/telvara-no-such-device", "TELVARA_SPEAKER=alsa", "TZ=XST-03:00"});
+  ASSERT_TRUE(tmux.PassBanner());
   ASSERT_TRUE(tmux.WaitFor(StatusShows("   STB   "), 30000)) << sim.Received();
   tmux.SendKeys({"F5"});
   ASSERT_TRUE(tmux.WaitForText("Connect to:"));

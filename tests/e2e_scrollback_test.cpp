@@ -3,13 +3,12 @@
 // saves, and gives back the receive pane as it was.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
+#include "e2e_wait.h"
 #include "received_bytes.h"
 #include "sim_process.h"
 #include "tmux_session.h"
@@ -36,26 +35,19 @@ class ScrollbackEndToEnd : public ::testing::Test {
     tmux = std::make_unique<TmuxSession>(
         "cd " + ShellQuote(sim->Dir()) + " && " + kTelvara,
         std::vector<std::string>{"TELVARA_COM1=" + sim->LinkPath(), "TELVARA_SPEAKER=none"});
+    ASSERT_TRUE(tmux->PassBanner());
     ASSERT_TRUE(tmux->WaitFor(StatusShows("   STB   "), 30000)) << sim->Received();
   }
-  // Waits until the stand-in has sent at least minLines lines and then nothing for a
-  // while.
-  void WaitTextSettles(size_t minLines) const {
-    std::string last;
-    auto quietSince = std::chrono::steady_clock::now();
-    const auto end = quietSince + std::chrono::seconds(40);
-    while (std::chrono::steady_clock::now() < end) {
-      const std::string now = sim->SentText();
-      if (now != last) {
-        last = now;
-        quietSince = std::chrono::steady_clock::now();
-      } else if (LinesOf(now).size() >= minLines &&
-                 std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(1500)) {
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    FAIL() << "the stand-in's text did not settle";
+  // Waits until the receive pane shows text on one of its rows.
+  bool WaitPaneShows(const std::string& text) const {
+    return tmux->WaitFor(
+        [&](const Rows& rows) {
+          for (size_t r = 1; r < 17; ++r) {
+            if (rows[r].find(text) != std::string::npos) return true;
+          }
+          return false;
+        },
+        20000);
   }
   // Types a file name into the box that asks for one.
   void AnswerFileName(const std::string& name) const {
@@ -70,6 +62,12 @@ class ScrollbackEndToEnd : public ::testing::Test {
     }
     return true;
   }
+  bool ScreenHolds(const std::string& text) const {
+    for (const std::string& row : tmux->Screen()) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
   std::unique_ptr<SimProcess> sim;
   std::unique_ptr<TmuxSession> tmux;
 };
@@ -82,7 +80,9 @@ TEST_F(ScrollbackEndToEnd, AContactCapturedWithAltFIsWhatTheStandInSent) {
   ASSERT_TRUE(tmux->WaitFor(
       [](const Rows& rows) { return ColumnOf(rows[24], "   Receive file OPEN   ") == 55; }));
   sim->Control("connect DL1ABC");
-  WaitTextSettles(3);
+  // The partner's turn ends with its "KN" line, and nothing follows until it is handed
+  // back.
+  ASSERT_TRUE(WaitPaneShows("de DL1ABC KN"));
   tmux->SendKeys({"M-f"});
   ASSERT_TRUE(tmux->WaitForText("Receive file is closed!!"));
   ASSERT_TRUE(tmux->WaitFor(StatusShows("9600Bd")));
@@ -94,14 +94,14 @@ TEST_F(ScrollbackEndToEnd, ViewerPagesOverMoreThanAScreenfulSavesAndGivesThePane
   Start({"--monitor-interval", "100"});
   tmux->SendKeys({"F6"});
   ASSERT_TRUE(tmux->WaitFor(StatusShows("  LISTEN "), 20000));
-  while (LinesOf(sim->SentText()).size() < 40) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  ASSERT_TRUE(WaitUntil([&] { return LinesOf(sim->SentText()).size() >= 40; }, 60000));
   tmux->SendKeys({"F6"});
+  // The stand-in leaves listening before it answers the poll that shows standby: no
+  // line is heard after.
   ASSERT_TRUE(tmux->WaitFor(StatusShows("   STB   "), 20000));
-  WaitTextSettles(40);
   const std::vector<std::string> lines = LinesOf(sim->SentText());
   const size_t n = lines.size();
+  ASSERT_TRUE(WaitPaneShows(lines.back()));
   const auto last = [&](size_t from, size_t count) {
     return std::vector<std::string>(lines.end() - long(from), lines.end() - long(from - count));
   };
@@ -119,20 +119,27 @@ TEST_F(ScrollbackEndToEnd, ViewerPagesOverMoreThanAScreenfulSavesAndGivesThePane
   EXPECT_TRUE(tmux->WaitFor([&](const Rows& r) {
     return TextAreaShows(r, std::vector<std::string>(lines.begin(), lines.begin() + 16), 2);
   }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  tmux->SendKeys({"End"});
-  EXPECT_TRUE(tmux->WaitForText("Bottom of the Scrollback buffer!"));
+  // Keys pressed while a message holds are dropped with it.
+  const auto shows = [&](const std::string& text) {
+    return [&, text] { return ScreenHolds(text); };
+  };
+  EXPECT_TRUE(tmux->PressUntil({"End"}, shows("Bottom of the Scrollback buffer!")));
   EXPECT_TRUE(tmux->WaitFor([&](const Rows& r) { return TextAreaShows(r, last(15, 15), 2); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
-  tmux->SendKeys({"M-f"});
+  ASSERT_TRUE(tmux->PressUntil({"M-f"}, shows("Name of receive file (Return = None):")));
   AnswerFileName("sb.txt");
   ASSERT_TRUE(tmux->WaitForText("Please wait"));
   ASSERT_TRUE(tmux->WaitForText("Receive file is closed!!"));
   EXPECT_EQ(FileContents(sim->Dir() + "/SB.TXT"), AsReceived(sim->SentText()));
   // The closing message holds, and then the close waits once more: keys meanwhile are
-  // dropped.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  // dropped. A line up (or more) shows that the viewer takes keys again.
+  ASSERT_TRUE(tmux->PressUntil({"Up"}, [&] {
+    const Rows rows = tmux->Screen();
+    for (size_t from = 16; from <= n; ++from) {
+      if (TextAreaShows(rows, last(from, 16), 2)) return true;
+    }
+    return false;
+  }));
 
   tmux->SendKeys({"Escape"});
   ASSERT_TRUE(

@@ -60,6 +60,7 @@ TEST(EndToEnd, WakeUpLinesArriveWithTheirPauses) {
   PtyPeer pty;
   TmuxSession tmux("cd " + ShellQuote(dir) + " && " + kTelvara,
                    {"TELVARA_COM1=" + DeviceIn(dir, pty), "TELVARA_SPEAKER=none"});
+  ASSERT_TRUE(tmux.PassBanner());
   ASSERT_TRUE(pty.ReadUntil("*\rrestart\r", 20000)) << pty.Text();
   const size_t star = pty.Text().find("*\rrestart\r");
   // "*", 20 ms, CR; 245 ms to "r"; then 20 ms per letter. The exact pauses are checked in
@@ -88,6 +89,7 @@ TEST(EndToEnd, SigtermLeavesTheTerminalAsItWasFound) {
   TmuxSession tmux("cd " + ShellQuote(dir) + " && stty -g > before && sh -c 'echo $$ > pid; exec " +
                        kTelvara + "'; stty -g > after; echo ended",
                    {"TELVARA_COM1=" + DeviceIn(dir, pty), "TELVARA_SPEAKER=none"});
+  ASSERT_TRUE(tmux.PassBanner());
   ASSERT_TRUE(tmux.WaitForText("Commands & Transmit", 15000));
   ASSERT_EQ(kill(std::stoi(ReadFile(dir + "/pid")), SIGTERM), 0);
   ASSERT_TRUE(tmux.WaitForText("ended"));

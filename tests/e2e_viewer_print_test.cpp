@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 #include "sim_process.h"
 #include "tmux_session.h"
@@ -43,6 +41,7 @@ class ViewerPrintEndToEnd : public ::testing::Test {
         "cd " + ShellQuote(sim->Dir()) + " && " + kTelvara,
         std::vector<std::string>{"TELVARA_COM1=" + sim->LinkPath(), "TELVARA_SPEAKER=none",
                                  "TELVARA_LPT1=" + lpt1});
+    ASSERT_TRUE(tmux->PassBanner());
     ASSERT_TRUE(tmux->WaitFor(StatusShows("   STB   "), 30000)) << sim->Received();
   }
   // ALT-P with the name typed in the box; waits until the job is ready.
@@ -58,7 +57,7 @@ class ViewerPrintEndToEnd : public ::testing::Test {
   std::unique_ptr<TmuxSession> tmux;
 };
 
-TEST_F(ViewerPrintEndToEnd, AltVViewsALowerCaseNameAndAltPPrintsToAFile) {
+TEST_F(ViewerPrintEndToEnd, AltVViewsALowerCaseNameAndGivesTheScreenBack) {
   Start("lpt1.out");
   const Rows terminal = tmux->Screen();
   tmux->SendKeys({"M-v"});
@@ -76,14 +75,17 @@ TEST_F(ViewerPrintEndToEnd, AltVViewsALowerCaseNameAndAltPPrintsToAFile) {
   tmux->SendKeys({"PageDown"});
   ASSERT_TRUE(tmux->WaitForText("End of the file: " + sim->Dir() + "/notes.txt"));
   EXPECT_TRUE(tmux->WaitFor(RowShows(9, "note 130 73")));
-  // Keys typed in the half second after the end message are dropped.
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  tmux->SendKeys({"PageDown"});
+  // Keys typed in the half second after the end message are dropped; the terminal
+  // takes no PageDown.
   // The panes as they were (the clock on the top edge may have moved on).
-  ASSERT_TRUE(tmux->WaitFor([&](const Rows& rows) {
+  ASSERT_TRUE(tmux->PressUntil({"PageDown"}, [&] {
+    const Rows rows = tmux->Screen();
     return std::equal(rows.begin() + 1, rows.begin() + 24, terminal.begin() + 1);
   }));
+}
 
+TEST_F(ViewerPrintEndToEnd, AltPPrintsToAFile) {
+  Start("lpt1.out");
   PrintNotes();
   EXPECT_EQ(Contents(sim->Dir() + "/lpt1.out"), Notes() + "\r\n\r");
 }

@@ -1,34 +1,41 @@
-// Built-in defaults, the two colour sets and the screen settings they put in force.
+// Built-in defaults, the choice of colour set and the screen settings they put in force.
 #include "config/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/config_file.h"
+#include "config_lines.h"
 #include "fake_machine.h"
 #include "platform/pc/console.h"
 #include "platform/pc/video.h"
 
 namespace {
 
-TEST_F(FakeMachineTest, BuiltInDefaultsGiveCom1At9600EightNoneOne) {
-  settings.comPort = 3;
-  settings.baudRate = 300;
-  settings.parity = 'e';
-  settings.diskLog = "OFF";
-  settings.myCall = "DL1ABC";
-  settings.comBase[1] = 0x100;
+// The defaults step puts back the built-in value of every line a save writes, the
+// port table, the colours and the calls excepted: a file read in full, then the
+// defaults, saves as the built-in file with only those lines of the file.
+TEST_F(FakeMachineTest, BuiltInDefaultsReplaceAFilesValuesButNotItsPortsColoursOrCalls) {
+  const TempFolder dir;
+  // Every line before the separator differs from the built-in file's.
+  std::istringstream values(
+      "2 1200 7 e 2  1000 5 744 7 1016 10 760 11  B y 500 3 7 8192 b 800  "
+      "7 15 112 112 112 7 112 7 112  VI ON OFF DL1ABC DABC");
+  std::vector<std::string> file = DefaultConfigLines();
+  std::string value;
+  for (size_t line = 0; values >> value; ++line) file[line] = value;
+  PutFile("TELVARA.CFG", Joined(file));
+  ASSERT_TRUE(LoadConfiguration());
   SetBuiltInDefaults();
-  EXPECT_EQ(settings.comPort, 1);
-  EXPECT_EQ(settings.baudRate, 9600);
-  EXPECT_EQ(settings.wordLength, 8);
-  EXPECT_EQ(settings.parity, 'n');
-  EXPECT_EQ(settings.stopBits, 1);
-  EXPECT_EQ(settings.videoAccess, 'r');
-  EXPECT_EQ(settings.diskLog, "ON");
-  EXPECT_EQ(settings.autoAnswerBack, "OFF");
-  EXPECT_EQ(settings.editorPath, "N");
-  // Not part of the defaults step.
-  EXPECT_EQ(settings.myCall, "DL1ABC");
-  EXPECT_EQ(settings.comBase[1], 0x100);
+  SaveConfiguration();
+  std::vector<std::string> expected = DefaultConfigLines();
+  for (size_t kept : {5, 6, 7, 8, 9, 10, 11, 12, 21, 22, 23, 24, 25, 26, 27, 28, 29, 33, 34}) {
+    expected[kept] = file[kept];
+  }
+  EXPECT_EQ(FileBytes("TELVARA.CFG"), Joined(expected));
 }
 
 TEST_F(FakeMachineTest, DefaultColoursFollowTheVideoMode) {
@@ -44,9 +51,6 @@ TEST_F(FakeMachineTest, DefaultColoursFollowTheVideoMode) {
     SetDefaultColours();
     EXPECT_EQ(colours, c.expected) << int(c.mode);
   }
-  EXPECT_EQ(kMonochromeColours.receiveColour, 0x07);
-  EXPECT_EQ(kMonochromeColours.transmitColour, 0x0F);
-  EXPECT_EQ(kMonochromeColours.borderColour, 0x70);
 }
 
 TEST_F(FakeMachineTest, VideoAccessAndSnowSettingsChooseTheOutputPath) {

@@ -6,13 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
+
+#include "e2e_wait.h"
 
 SimProcess::SimProcess(const std::vector<std::string>& options) : options_(options) {
   char pattern[] = "/tmp/telvara-sim-XXXXXX";
@@ -33,10 +33,9 @@ void SimProcess::Start() {
     execv(argv[0], argv.data());
     _exit(127);
   }
-  for (int i = 0; i < 100 && access(LinkPath().c_str(), F_OK) != 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!WaitUntil([&] { return access(LinkPath().c_str(), F_OK) == 0; }, 5000)) {
+    throw std::runtime_error("pk232sim did not start");
   }
-  if (access(LinkPath().c_str(), F_OK) != 0) throw std::runtime_error("pk232sim did not start");
 }
 
 void SimProcess::Stop() {
@@ -112,12 +111,7 @@ std::string SimProcess::SentText() const {
 }
 
 bool SimProcess::WaitReceived(const std::string& needle, int timeoutMs) const {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (Received().find(needle) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return WaitUntil([&] { return Received().find(needle) != std::string::npos; }, timeoutMs);
 }
 
 void SimProcess::Control(const std::string& line) const {

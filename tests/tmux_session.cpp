@@ -3,15 +3,15 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <utility>
+
+#include "e2e_wait.h"
 
 namespace {
 
@@ -102,12 +102,7 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) const {
 
 bool TmuxSession::WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
                           int timeoutMs) const {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (ready(Screen())) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return ready(Screen());
+  return WaitUntil([&] { return ready(Screen()); }, timeoutMs);
 }
 
 bool TmuxSession::WaitForText(const std::string& text, int timeoutMs) const {
@@ -119,6 +114,22 @@ bool TmuxSession::WaitForText(const std::string& text, int timeoutMs) const {
         return false;
       },
       timeoutMs);
+}
+
+bool TmuxSession::PassBanner() const {
+  if (!WaitForText("Any key please", 30000)) return false;
+  SendKeys({"F4"});
+  return true;
+}
+
+bool TmuxSession::PressUntil(const std::vector<std::string>& keys,
+                             const std::function<bool()>& done, int timeoutMs) const {
+  constexpr int kRetryMs = 500;
+  for (int waited = 0; waited < timeoutMs; waited += kRetryMs) {
+    SendKeys(keys);
+    if (WaitUntil(done, kRetryMs)) return true;
+  }
+  return done();
 }
 
 bool TmuxSession::Running() const {

@@ -25,6 +25,15 @@ class TmuxSession {
   bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
                int timeoutMs = 10000) const;
   bool WaitForText(const std::string& text, int timeoutMs = 10000) const;
+  // Waits for the banner and presses a key there, as an operator does, instead of
+  // letting it stand its five seconds. F4 does nothing in the terminal, should the
+  // banner be gone when it arrives.
+  bool PassBanner() const;
+  // Presses keys again and again until done() holds. For a key that a message holding
+  // the screen may drop (a key ends the hold and goes with it), and only where a second
+  // press does no harm.
+  bool PressUntil(const std::vector<std::string>& keys, const std::function<bool()>& done,
+                  int timeoutMs = 15000) const;
   // True while the window's command still runs.
   bool Running() const;
   // Process id of the window's command.
