@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/com_ports.h"
 #include "core/text.h"
 
-inline constexpr int kComPorts = 4;
+inline constexpr int kComPorts = com_ports::kCount;
 
 struct Settings {
   uint8_t comPort = 1;  // 1..4
@@ -17,8 +18,8 @@ struct Settings {
   char parity = 'n';       // 'e', 'o', 'n'
   uint8_t stopBits = 1;    // 1, 2
   // Indexed 1..4 by COM port number; element 0 is unused.
-  std::array<uint16_t, kComPorts + 1> comBase{0, 0x3F8, 0x2F8, 0x3E8, 0x2E8};
-  std::array<uint8_t, kComPorts + 1> comIrq{0, 4, 3, 4, 3};
+  std::array<uint16_t, kComPorts + 1> comBase = com_ports::kBase;
+  std::array<uint8_t, kComPorts + 1> comIrq = com_ports::kIrq;
   char videoAccess = 'r';  // 'B': through the video BIOS; anything else: direct
   char cgaSnow = 'n';      // 'y' or 'j': avoid CGA snow
   uint16_t errorDisplayTime = 1000;

@@ -13,36 +13,22 @@ ComPort comPort;
 
 namespace {
 
-// UART registers, as offsets from the base address, and their bits.
-constexpr uint16_t kRbr = 0, kThr = 0, kDll = 0;
-constexpr uint16_t kIer = 1, kDlm = 1;
-constexpr uint16_t kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6;
-constexpr uint8_t kLcrDlab = 0x80;
-constexpr uint8_t kLsrThre = 0x20;
-constexpr uint8_t kLsrIdle = 0x60;  // THRE and TEMT: an idle transmitter
-constexpr uint8_t kIirNone = 0x01;
-constexpr uint8_t kIirLineStatus = 0x06;
-constexpr uint8_t kIirReceived = 0x04;
-constexpr uint8_t kIirModemStatus = 0x00;
-constexpr uint8_t kIirHighest = 0x07;  // an 8250 reads no more than this
-constexpr uint8_t kIerReceived = 0x01;
-constexpr uint8_t kMcrDtrRtsOut2 = 0x0B;
-constexpr uint8_t kAbsent = 0xFF;
-constexpr uint8_t kParityEven = 0x18;
-constexpr uint8_t kParityOdd = 0x08;
-constexpr double kBaudBase = 115200;
+// The driver's own values, in the chips' names.
+constexpr uint8_t kLsrIdle = uart::kLsrThre | uart::kLsrTemt;    // an idle transmitter
+constexpr uint8_t kIirHighest = uart::kIirNoInt | uart::kIirId;  // an 8250 reads no more
+constexpr uint8_t kMcrDtrRtsOut2 = uart::kMcrDtr | uart::kMcrRts | uart::kMcrOut2;
+constexpr uint8_t kParityEven = uart::kLcrParity | uart::kLcrEparity;
+constexpr uint8_t kParityOdd = uart::kLcrParity;
+constexpr double kBaudBase = uart::kBaudBase;
 constexpr int kResetTries = 10;
 
-// The 8259s.
-constexpr uint16_t kMasterCommand = 0x20, kMasterMask = 0x21;
-constexpr uint16_t kSlaveCommand = 0xA0, kSlaveMask = 0xA1;
-constexpr uint8_t kEoi = 0x20;
-constexpr uint8_t kCascadeOpen = 0xFB;  // clears the mask bit of IRQ 2
-constexpr uint8_t kIrq1Lowest = 0xC1;   // priority order 2, 3, 4, 5, 6, 7, 0, 1
-constexpr uint8_t kIrq7Lowest = 0xC7;   // the PC's usual order 0 .. 7
+constexpr uint8_t kCascadeOpen = uint8_t(~pic::IrqMask(pic::kCascadeIrq));
+// OCW2 "set priority": the level named becomes the lowest.
+constexpr uint8_t kIrq1Lowest = pic::kOcw2SetPriority | 1;  // order 2, 3, 4, 5, 6, 7, 0, 1
+constexpr uint8_t kIrq7Lowest = pic::kOcw2SetPriority | 7;  // the PC's usual order 0 .. 7
 
 bool ValidPort(uint8_t port) {
-  return port >= 1 && port <= kComPortCount;
+  return port >= 1 && port <= com_ports::kCount;
 }
 bool ValidIrq(uint8_t irq) {
   return irq >= 1 && irq < irqVector.size();
@@ -61,8 +47,8 @@ uint16_t Advance(uint16_t position) {
 }
 
 void EndOfInterrupt() {
-  platform::PortOut(kMasterCommand, kEoi);
-  if (comPort.picCount == 2) platform::PortOut(kSlaveCommand, kEoi);
+  platform::PortOut(pic::kMasterCommand, pic::kEoi);
+  if (comPort.picCount == 2) platform::PortOut(pic::kSlaveCommand, pic::kEoi);
 }
 
 // A byte that arrives while the ring is full is dropped: the bytes waiting are the
@@ -76,13 +62,13 @@ void StoreByte(uint8_t byte) {
 }
 
 void SaveUartState(uint16_t base) {
-  comPort.savedLcr = platform::PortIn(base + kLcr);
-  comPort.savedMcr = platform::PortIn(base + kMcr);
-  comPort.savedIer = platform::PortIn(base + kIer);
-  platform::PortOut(base + kLcr, comPort.savedLcr | kLcrDlab);
-  comPort.savedDll = platform::PortIn(base + kDll);
-  comPort.savedDlm = platform::PortIn(base + kDlm);
-  platform::PortOut(base + kLcr, comPort.savedLcr);
+  comPort.savedLcr = platform::PortIn(base + uart::kLcr);
+  comPort.savedMcr = platform::PortIn(base + uart::kMcr);
+  comPort.savedIer = platform::PortIn(base + uart::kIer);
+  platform::PortOut(base + uart::kLcr, comPort.savedLcr | uart::kLcrDlab);
+  comPort.savedDll = platform::PortIn(base + uart::kDll);
+  comPort.savedDlm = platform::PortIn(base + uart::kDlm);
+  platform::PortOut(base + uart::kLcr, comPort.savedLcr);
 }
 
 void HookInterrupt(uint8_t irq, char flow) {
@@ -91,16 +77,16 @@ void HookInterrupt(uint8_t irq, char flow) {
   const uint8_t m = irqMask[irq];
   comPort.savedVector = platform::GetIntVec(v);
   comPort.hookedVector = v;
-  comPort.savedMasterMask = platform::PortIn(kMasterMask);
-  if (comPort.picCount == 2) comPort.savedSlaveMask = platform::PortIn(kSlaveMask);
+  comPort.savedMasterMask = platform::PortIn(pic::kMasterData);
+  if (comPort.picCount == 2) comPort.savedSlaveMask = platform::PortIn(pic::kSlaveData);
   platform::SetIntVec(v, flow == 'K' ? &ComReceiveInterrupt : &ComReceiveInterruptFlow);
   if (comPort.picCount == 1) {
-    platform::PortOut(kMasterMask, comPort.savedMasterMask & uint8_t(~m));
+    platform::PortOut(pic::kMasterData, comPort.savedMasterMask & uint8_t(~m));
   } else {
-    platform::PortOut(kSlaveMask, comPort.savedSlaveMask & uint8_t(~m));
-    platform::PortOut(kMasterMask, comPort.savedMasterMask & kCascadeOpen);
+    platform::PortOut(pic::kSlaveData, comPort.savedSlaveMask & uint8_t(~m));
+    platform::PortOut(pic::kMasterData, comPort.savedMasterMask & kCascadeOpen);
   }
-  platform::PortOut(kMasterCommand, kIrq1Lowest);
+  platform::PortOut(pic::kMasterCommand, kIrq1Lowest);
   platform::EnableInterrupts();
 }
 
@@ -117,26 +103,26 @@ uint16_t Divisor(double baud) {
 }
 
 void ProgramLine(uint16_t base, uint16_t divisor, uint8_t lcr) {
-  platform::PortOut(base + kLcr, platform::PortIn(base + kLcr) | kLcrDlab);
-  platform::PortOut(base + kDll, uint8_t(divisor & 0xFF));
-  platform::PortOut(base + kDlm, uint8_t(divisor >> 8));
-  platform::PortOut(base + kLcr, lcr);
+  platform::PortOut(base + uart::kLcr, platform::PortIn(base + uart::kLcr) | uart::kLcrDlab);
+  platform::PortOut(base + uart::kDll, uint8_t(divisor & 0xFF));
+  platform::PortOut(base + uart::kDlm, uint8_t(divisor >> 8));
+  platform::PortOut(base + uart::kLcr, lcr);
 }
 
 void RestoreInterrupt() {
   platform::DisableInterrupts();
-  if (comPort.picCount == 2) platform::PortOut(kSlaveMask, comPort.savedSlaveMask);
-  platform::PortOut(kMasterMask, comPort.savedMasterMask);
+  if (comPort.picCount == 2) platform::PortOut(pic::kSlaveData, comPort.savedSlaveMask);
+  platform::PortOut(pic::kMasterData, comPort.savedMasterMask);
   platform::SetIntVec(comPort.hookedVector, comPort.savedVector);
-  platform::PortOut(kMasterCommand, kIrq7Lowest);
+  platform::PortOut(pic::kMasterCommand, kIrq7Lowest);
 }
 
 void RestoreUartState(uint16_t base) {
-  platform::PortOut(base + kLcr, platform::PortIn(base + kLcr) | kLcrDlab);
-  platform::PortOut(base + kDll, comPort.savedDll);
-  platform::PortOut(base + kDlm, comPort.savedDlm);
-  platform::PortOut(base + kLcr, comPort.savedLcr);
-  platform::PortOut(base + kIer, comPort.savedIer);
+  platform::PortOut(base + uart::kLcr, platform::PortIn(base + uart::kLcr) | uart::kLcrDlab);
+  platform::PortOut(base + uart::kDll, comPort.savedDll);
+  platform::PortOut(base + uart::kDlm, comPort.savedDlm);
+  platform::PortOut(base + uart::kLcr, comPort.savedLcr);
+  platform::PortOut(base + uart::kIer, comPort.savedIer);
 }
 
 }  // namespace
@@ -150,9 +136,9 @@ void ComSetPort(uint8_t port, uint16_t base, uint8_t irq) {
 bool ComPresent(uint8_t port) {
   if (!ValidPort(port) || !ValidIrq(comPort.portIrq[port])) return false;
   const uint16_t base = comPort.portBase[port];
-  const uint8_t lsr = platform::PortIn(base + kLsr);
-  if ((lsr & kLsrIdle) != kLsrIdle || lsr == kAbsent) return false;
-  return platform::PortIn(base + kIir) <= kIirHighest;
+  const uint8_t lsr = platform::PortIn(base + uart::kLsr);
+  if ((lsr & kLsrIdle) != kLsrIdle || lsr == uart::kAbsent) return false;
+  return platform::PortIn(base + uart::kIir) <= kIirHighest;
 }
 
 void ComOpen(uint8_t port, double baud, uint8_t wordLength, char parity, uint8_t stopBits,
@@ -181,8 +167,8 @@ void ComOpen(uint8_t port, double baud, uint8_t wordLength, char parity, uint8_t
   const uint8_t lcr = LineControl(wordLength, parity, stopBits);
   ComResetUart();
   ProgramLine(base, divisor, lcr);
-  platform::PortOut(base + kIer, kIerReceived);
-  platform::PortOut(base + kMcr, kMcrDtrRtsOut2);
+  platform::PortOut(base + uart::kIer, uart::kIerRdi);
+  platform::PortOut(base + uart::kMcr, kMcrDtrRtsOut2);
   if (comPort.flowSoftware) ComSendByte(kXon);
   comPort.portOpen = true;
 }
@@ -190,38 +176,38 @@ void ComOpen(uint8_t port, double baud, uint8_t wordLength, char parity, uint8_t
 void ComResetUart() {
   if (!ComPresent(comPort.portNo)) return;
   const uint16_t base = Base();
-  for (int i = 0; i < kResetTries && platform::PortIn(base + kLsr) != kLsrIdle; ++i) {
-    platform::PortIn(base + kRbr);
+  for (int i = 0; i < kResetTries && platform::PortIn(base + uart::kLsr) != kLsrIdle; ++i) {
+    platform::PortIn(base + uart::kRbr);
   }
-  const uint8_t ier = platform::PortIn(base + kIer);
-  platform::PortOut(base + kIer, 0);
-  for (int i = 0; i < kResetTries && platform::PortIn(base + kIir) != kIirNone; ++i) {
-    if ((platform::PortIn(base + kIir) & kIirLineStatus) == kIirLineStatus) {
-      platform::PortIn(base + kLsr);
+  const uint8_t ier = platform::PortIn(base + uart::kIer);
+  platform::PortOut(base + uart::kIer, 0);
+  for (int i = 0; i < kResetTries && platform::PortIn(base + uart::kIir) != uart::kIirNoInt; ++i) {
+    if ((platform::PortIn(base + uart::kIir) & uart::kIirRlsi) == uart::kIirRlsi) {
+      platform::PortIn(base + uart::kLsr);
       EndOfInterrupt();
     }
-    if ((platform::PortIn(base + kIir) & kIirReceived) == kIirReceived) {
-      platform::PortIn(base + kRbr);
+    if ((platform::PortIn(base + uart::kIir) & uart::kIirRdi) == uart::kIirRdi) {
+      platform::PortIn(base + uart::kRbr);
       EndOfInterrupt();
     }
-    if (platform::PortIn(base + kIir) == kIirModemStatus) {
-      platform::PortIn(base + kMsr);
+    if (platform::PortIn(base + uart::kIir) == uart::kIirMsi) {
+      platform::PortIn(base + uart::kMsr);
       EndOfInterrupt();
     }
   }
-  platform::PortOut(base + kIer, ier);
+  platform::PortOut(base + uart::kIer, ier);
 }
 
 void ComReceiveInterrupt() {
   platform::DisableInterrupts();
-  StoreByte(platform::PortIn(Base() + kRbr));
+  StoreByte(platform::PortIn(Base() + uart::kRbr));
   EndOfInterrupt();
   platform::EnableInterrupts();
 }
 
 void ComReceiveInterruptFlow() {
   platform::DisableInterrupts();
-  const uint8_t byte = platform::PortIn(Base() + kRbr);
+  const uint8_t byte = platform::PortIn(Base() + uart::kRbr);
   if (comPort.flowSoftware && byte == kXoff) {
     comPort.txAllowed = false;
   } else if (comPort.flowSoftware && byte == kXon) {
@@ -258,9 +244,9 @@ uint8_t ComReadByte() {
 void ComSendByte(uint8_t byte) {
   if (!comPort.txAllowed) return;
   const uint16_t base = Base();
-  while (!(platform::PortIn(base + kLsr) & kLsrThre)) {
+  while (!(platform::PortIn(base + uart::kLsr) & uart::kLsrThre)) {
   }
-  platform::PortOut(base + kThr, byte);
+  platform::PortOut(base + uart::kThr, byte);
 }
 
 uint16_t ComCharsWaiting() {
@@ -274,8 +260,8 @@ bool ComIsOpen() {
 void ComClose() {
   if (!comPort.portOpen) return;
   const uint16_t base = Base();
-  platform::PortOut(base + kIer, 0);
-  platform::PortOut(base + kMcr, 0);
+  platform::PortOut(base + uart::kIer, 0);
+  platform::PortOut(base + uart::kMcr, 0);
   ComResetUart();
   RestoreInterrupt();
   comPort.flowHardware = false;
@@ -283,6 +269,6 @@ void ComClose() {
   RestoreUartState(base);
   platform::EnableInterrupts();
   ComResetUart();
-  platform::PortOut(base + kMcr, comPort.savedMcr);
+  platform::PortOut(base + uart::kMcr, comPort.savedMcr);
   comPort.portOpen = false;
 }

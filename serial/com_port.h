@@ -8,27 +8,33 @@
 #include <array>
 #include <cstdint>
 
+#include "base/com_ports.h"
+#include "base/pic8259_regs.h"
+#include "base/uart8250_regs.h"
 #include "platform/pc/interrupts.h"
 
-inline constexpr int kComPortCount = 4;
 inline constexpr uint16_t kRxBufferSize = 4096;
 inline constexpr uint16_t kRxHighWater = 4080;  // XOFF from here on
 inline constexpr uint8_t kXon = 0x11;
 inline constexpr uint8_t kXoff = 0x13;
 
-// Indexed 1..15 by IRQ; element 0 is unused.
-inline constexpr std::array<uint8_t, 16> irqVector{0,    0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,
-                                                   0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77};
+// A table of one byte per IRQ 1..15; element 0 is unused.
+constexpr std::array<uint8_t, pic::kIrqCount> ByIrq(uint8_t (*of)(int irq)) {
+  std::array<uint8_t, pic::kIrqCount> table{};
+  for (int irq = 1; irq < pic::kIrqCount; ++irq) table[std::size_t(irq)] = of(irq);
+  return table;
+}
+// The IRQ's interrupt vector, indexed 1..15.
+inline constexpr std::array<uint8_t, pic::kIrqCount> irqVector = ByIrq(pic::IrqVector);
 // The IRQ's bit in its controller's mask register, indexed 1..15.
-inline constexpr std::array<uint8_t, 16> irqMask{0,    0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80,
-                                                 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
+inline constexpr std::array<uint8_t, pic::kIrqCount> irqMask = ByIrq(pic::IrqMask);
 // LCR's stop-bit code, indexed 1..2 by stop bits.
-inline constexpr std::array<uint8_t, 3> stopBitsCode{0, 0x00, 0x04};
+inline constexpr std::array<uint8_t, 3> stopBitsCode{0, 0, uart::kLcrStop};
 
 struct ComPort {
   // Indexed 1..4 by port number; element 0 is unused.
-  std::array<uint16_t, kComPortCount + 1> portBase{0, 0x3F8, 0x2F8, 0x3E8, 0x2E8};
-  std::array<uint8_t, kComPortCount + 1> portIrq{0, 4, 3, 4, 3};
+  std::array<uint16_t, com_ports::kCount + 1> portBase = com_ports::kBase;
+  std::array<uint8_t, com_ports::kCount + 1> portIrq = com_ports::kIrq;
   uint8_t portNo = 1;  // the port opened last
   bool portOpen = false;
   std::array<uint8_t, kRxBufferSize + 1> rxBuffer{};  // 1..4096; element 0 unused

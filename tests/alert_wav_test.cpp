@@ -12,6 +12,7 @@
 #include "config/settings.h"
 #include "fake_machine.h"
 #include "link/alerts.h"
+#include "platform/host/speaker_choice.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/timer.h"
 

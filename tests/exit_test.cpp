@@ -4,6 +4,7 @@
 // stderr and how the child ended.
 #include "platform/dos/exit.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,9 +13,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "platform/dos/dos_env.h"
+#include "platform/host/cleanups.h"
 #include "platform/pc/machine.h"
 
 namespace {
@@ -75,10 +79,10 @@ std::string ReadAll(int fd) {
   return text;
 }
 
-// Runs body in a child; signalAfterReady, when non-zero, is sent once the child has
-// traced "ready ".
+// Runs body in a child; afterReady, when given, is called with the child's pid once
+// the child has traced "ready ".
 template <typename Body>
-Ending RunChild(Body body, int signalAfterReady = 0) {
+Ending RunChildThen(Body body, const std::function<void(pid_t)>& afterReady) {
   int trace[2], report[2];
   EXPECT_EQ(pipe(trace), 0);
   EXPECT_EQ(pipe(report), 0);
@@ -96,10 +100,10 @@ Ending RunChild(Body body, int signalAfterReady = 0) {
   close(trace[1]);
   close(report[1]);
   Ending ending;
-  if (signalAfterReady) {
+  if (afterReady) {
     char ready[6];
     EXPECT_EQ(read(trace[0], ready, sizeof ready), ssize_t(sizeof ready));
-    kill(pid, signalAfterReady);
+    afterReady(pid);
   }
   ending.trace = ReadAll(trace[0]);
   ending.report = ReadAll(report[0]);
@@ -107,6 +111,13 @@ Ending RunChild(Body body, int signalAfterReady = 0) {
   close(trace[0]);
   close(report[0]);
   return ending;
+}
+
+// As RunChildThen; signalAfterReady, when non-zero, is sent once the child is ready.
+template <typename Body>
+Ending RunChild(Body body, int signalAfterReady = 0) {
+  if (!signalAfterReady) return RunChildThen(body, nullptr);
+  return RunChildThen(body, [&](pid_t pid) { kill(pid, signalAfterReady); });
 }
 
 struct HaltCase {
@@ -171,6 +182,15 @@ int WritingPastTheSizeLimitMain() {
   Trace("wrote " + std::to_string(first) + (second < 0 && errno == EFBIG ? " EFBIG " : " ? "));
   return 0;
 }
+// A shell as the child program, as ALT-O starts one: it traces "ready " once it runs,
+// while the program waits for it, and then waits itself.
+int ShellChildMain() {
+  InstallAll(SecondHandler::kReinstates);
+  const std::string ready = "printf 'ready ' >>/dev/fd/" + std::to_string(traceFd);
+  const platform::ExecResult child = platform::Exec("/bin/sh", "/c " + ready + "; exec sleep 30");
+  Trace("child " + std::to_string(child.exitCode) + " ");
+  return 0;
+}
 int CrashingMain() {
   InstallAll(SecondHandler::kReinstates);
   raise(SIGSEGV);
@@ -200,6 +220,38 @@ TEST(RunProgramTest, SigtermEndsTheWaitAndRunsTheFailureEnd) {
   ASSERT_TRUE(WIFEXITED(e.status));
   EXPECT_EQ(WEXITSTATUS(e.status), 128 + SIGTERM);
   EXPECT_EQ(e.report, "TELVARA stopped: signal SIGTERM\n");
+}
+
+// SIGINT sent by another process ends the program while a child runs, as SIGTERM does;
+// the child is hung up with it.
+TEST(RunProgramTest, SigintEndsTheProgramWhileAChildRuns) {
+  const Ending e = RunChild([] { platform::RunProgram(ShellChildMain); }, SIGINT);
+  EXPECT_EQ(e.trace, "second first(130,signal SIGINT) tty terminal ");
+  ASSERT_TRUE(WIFEXITED(e.status));
+  EXPECT_EQ(WEXITSTATUS(e.status), 128 + SIGINT);
+  EXPECT_EQ(e.report, "TELVARA stopped: signal SIGINT\n");
+}
+
+// Ctrl-C typed at the terminal the child shares is the child's: it ends the child, and
+// the program goes on.
+TEST(RunProgramTest, CtrlCAtTheTerminalEndsOnlyTheChild) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  const Ending e = RunChildThen(
+      [&] {
+        setsid();  // the pseudo-terminal becomes the controlling terminal
+        const int fd = open(slave.c_str(), O_RDWR);
+        if (fd < 0) _exit(98);
+        platform::RunProgram(ShellChildMain);
+      },
+      [&](pid_t) { EXPECT_EQ(write(master, "\x03", 1), 1); });
+  close(master);
+  EXPECT_EQ(e.trace, "child 130 second first(0,) tty terminal ");
+  ASSERT_TRUE(WIFEXITED(e.status));
+  EXPECT_EQ(WEXITSTATUS(e.status), 0);
 }
 
 TEST(RunProgramTest, AWritePastTheFileSizeLimitFailsAndTheProgramGoesOn) {

@@ -26,6 +26,8 @@
 #include "link/operating_modes.h"
 #include "link/receive_path.h"
 #include "platform/dos/dos_memory.h"
+#include "platform/host/com_devices.h"
+#include "platform/pc/com_slots.h"
 #include "platform/pc/console.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/keyboard.h"
@@ -89,6 +91,7 @@ void ResetMachine() {
   scheduledActions.Clear();
   platform::ClearKeyboard();
   platform::DetachAllWires();
+  platform::SetWireMaker(platform::MakeComTty);
   platform::ResetInterrupts();
   platform::SetMonochromeAdapter(false);
   platform::console = platform::ConsoleState{};

@@ -15,6 +15,7 @@
 #include "fake_machine.h"
 #include "link/link_state.h"
 #include "platform/dos/exit.h"
+#include "platform/host/cleanups.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"

@@ -16,6 +16,7 @@
 #include "link/link_state.h"
 #include "message_watch.h"
 #include "platform/dos/exit.h"
+#include "platform/host/cleanups.h"
 #include "platform/pc/timer.h"
 #include "serial/com_port.h"
 

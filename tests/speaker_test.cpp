@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fake_machine.h"
+#include "platform/host/speaker_choice.h"
 #include "platform/pc/console.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/timer.h"

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace platform::uart;
+using namespace uart;
 
 int linesChanged = 0;
 void CountLineChange(int) {

@@ -1,7 +1,8 @@
 // Child programs by fork and exec. The child reports a failed exec through a pipe that
 // closes by itself when exec succeeds, so the parent tells "could not start" from "ran
-// and failed". The parent ignores SIGINT and SIGQUIT while it waits, as system() does:
-// the child shares the terminal, and a Ctrl-C typed to it must not end the program.
+// and failed". While it waits, the parent leaves SIGINT and SIGQUIT typed at the
+// terminal to the child, as system() does: the child shares the terminal, and a Ctrl-C
+// typed to it must not end the program. Sent by another process, they still end it.
 // A program that ends while its child runs (a signal, a hangup) hangs the child up as
 // the terminal would: it must not stay behind, reading the operator's keys.
 #include "platform/dos/dos_env.h"
@@ -18,7 +19,8 @@
 #include <vector>
 
 #include "platform/dos/dos_path.h"
-#include "platform/dos/exit.h"
+#include "platform/host/cleanups.h"
+#include "platform/host/signals.h"
 #include "platform/host/sys_call.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
@@ -178,15 +180,9 @@ ExecResult Exec(std::string_view path, std::string_view argumentText) {
   argv.push_back(nullptr);
 
   if (beforeChild) beforeChild();
-  struct sigaction ignore {
-  }, oldInterrupt{}, oldQuit{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &oldInterrupt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
+  LeaveTerminalKeysToChild();
   const ExecResult result = StartAndWait(argv.data());
-  sigaction(SIGINT, &oldInterrupt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
+  TakeTerminalKeysBack();
   if (afterChild) afterChild();
   NoteProgramActive();
   return result;

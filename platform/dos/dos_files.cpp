@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/dos/dos_path.h"
-#include "platform/dos/exit.h"
+#include "platform/host/signals.h"
 #include "platform/host/sys_call.h"
 
 namespace platform {

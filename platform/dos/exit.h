@@ -1,9 +1,9 @@
 // Program end as Turbo Pascal's run-time library has it: an exit handler chain
 // (exitProc, each handler reinstating the one it replaced), the exit code, and the
 // failure address that tells a run-time failure from a normal end. The chain runs on
-// normal end, on an uncaught exception and on fatal or terminating signals; then the
-// platform's own clean-up (terminal, tty devices, speaker) runs, and for a failure the
-// report goes to stderr once the terminal is back.
+// normal end, on an uncaught exception and on fatal or terminating signals (the host's,
+// host/signals.h); then the host's clean-up (host/cleanups.h: terminal, tty devices,
+// speaker) runs, and for a failure the report goes to stderr once the terminal is back.
 #pragma once
 
 #include <string>
@@ -28,12 +28,5 @@ extern int endSignal;
 // Runs main with the exit chain armed: signals, uncaught exceptions and a return all
 // end through Halt or RunError.
 int RunProgram(int (*main)());
-
-// Platform clean-up, run after the exit chain in the reverse order of registration.
-using Cleanup = void (*)();
-void AddPlatformCleanup(Cleanup cleanup);
-
-// Runs a terminating signal's end when one arrived; called from Pump.
-void CheckSignals();
 
 }  // namespace platform

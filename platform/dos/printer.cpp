@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/dos/dos_env.h"
-#include "platform/dos/exit.h"
+#include "platform/host/cleanups.h"
 #include "platform/host/controlling_tty.h"
 #include "platform/host/sys_call.h"
 #include "platform/pc/keyboard.h"

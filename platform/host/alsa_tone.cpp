@@ -30,23 +30,7 @@ void FillSquareWave(uint16_t frequencyHz) {
   }
 }
 
-}  // namespace
-
-bool OpenAlsaTone() {
-  snd_lib_error_set_handler(SilentError);
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-    pcm = nullptr;
-    return false;
-  }
-  if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRateHz, 1,
-                         kBufferUs) < 0) {
-    CloseAlsaTone();
-    return false;
-  }
-  return true;
-}
-
-void AlsaToneStart(uint16_t frequencyHz) {
+void Start(uint16_t frequencyHz) {
   if (!pcm) return;
   snd_pcm_drop(pcm);
   if (snd_pcm_prepare(pcm) < 0) return;
@@ -56,14 +40,37 @@ void AlsaToneStart(uint16_t frequencyHz) {
   if (snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED) snd_pcm_start(pcm);
 }
 
-void AlsaToneStop() {
+void Stop() {
   if (pcm) snd_pcm_drop(pcm);
 }
 
-void CloseAlsaTone() {
+void ClosePcm() {
   if (!pcm) return;
   snd_pcm_close(pcm);
   pcm = nullptr;
+}
+
+class AlsaTone : public ToneOutput {
+ public:
+  void Switch(uint16_t frequencyHz) override { frequencyHz ? Start(frequencyHz) : Stop(); }
+  void Close() override { ClosePcm(); }
+};
+AlsaTone alsaTone;
+
+}  // namespace
+
+ToneOutput* OpenAlsaTone() {
+  snd_lib_error_set_handler(SilentError);
+  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    pcm = nullptr;
+    return nullptr;
+  }
+  if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRateHz, 1,
+                         kBufferUs) < 0) {
+    ClosePcm();
+    return nullptr;
+  }
+  return &alsaTone;
 }
 
 }  // namespace platform

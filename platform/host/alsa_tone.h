@@ -4,15 +4,12 @@
 // tone is silence: nothing is reported, since the speaker cannot fail.
 #pragma once
 
-#include <cstdint>
+#include "platform/pc/tone_output.h"
 
 namespace platform {
 
-// Opens the "default" playback device; false (and silence) where none opens.
-bool OpenAlsaTone();
-// A square wave at frequencyHz, from now until AlsaToneStop.
-void AlsaToneStart(uint16_t frequencyHz);
-void AlsaToneStop();
-void CloseAlsaTone();
+// Opens the "default" playback device as the speaker's output; nullptr (silence) where
+// none opens.
+ToneOutput* OpenAlsaTone();
 
 }  // namespace platform

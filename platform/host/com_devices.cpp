@@ -1,151 +1,22 @@
-// The COM slots and their wires. A slot's UART exists from power-on; its wire is
-// attached on first use (the tty of TELVARA_COMn) or by a test, opened at once, and
-// tried again at most once a second while it is down, so that an adapter plugged in
-// later is found and nothing spins on one that is missing.
 #include "platform/host/com_devices.h"
 
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "platform/host/tty_wire.h"
-#include "platform/pc/machine.h"
 #include "platform/pc/machine_setup.h"
-#include "platform/pc/pic8259.h"
-#include "platform/pc/wire.h"
 
 namespace platform {
 namespace {
-
-constexpr uint64_t kReopenIntervalMs = 1000;
-
-void ComLineChanged(int irq);
-
-struct ComSlot {
-  explicit ComSlot(int irq) : uart(irq, ComLineChanged) {}
-  Uart8250 uart;
-  std::unique_ptr<Wire> wire;
-  std::optional<uint64_t> lastOpenMs;  // the last try to open the wire
-  std::string notice;                  // for the operator, until taken
-  std::string lastFailure;             // so that a reason repeated every second shows once
-};
-
-std::array<ComSlot, kComSlots + 1> slots{ComSlot(0), ComSlot(kComSlotIrq[1]),
-                                         ComSlot(kComSlotIrq[2]), ComSlot(kComSlotIrq[3]),
-                                         ComSlot(kComSlotIrq[4])};
-
-bool ValidSlot(int slot) {
-  return slot >= 1 && slot <= kComSlots;
-}
-
-// COM1 and COM3 share IRQ 4, COM2 and COM4 IRQ 3: the line is high while either drives it.
-void ComLineChanged(int irq) {
-  bool level = false;
-  for (int slot = 1; slot <= kComSlots; ++slot) {
-    if (slots[slot].uart.Irq() == irq && slots[slot].uart.InterruptOutput()) level = true;
-  }
-  SetIrqLine(irq, level);
-}
 
 std::string DevicePath(int slot) {
   return SetupValue("TELVARA_COM" + std::to_string(slot))
       .value_or("/dev/ttyS" + std::to_string(slot - 1));
 }
 
-void TryOpen(ComSlot& s) {
-  s.lastOpenMs = NowMs();
-  if (s.wire->Open()) {
-    s.lastFailure.clear();
-    s.uart.WireOpened();
-    return;
-  }
-  const std::string why = s.wire->Notice();
-  if (!why.empty() && why != s.lastFailure) s.notice = why;
-  s.lastFailure = why;
-}
-
-void DetachWire(ComSlot& s) {
-  if (!s.wire) return;
-  s.wire->Close();
-  RemoveEventSource(s.wire.get());
-  s.uart.SetWire(nullptr);
-  s.wire.reset();
-}
-
-void EnsureWire(int slot) {
-  ComSlot& s = slots[slot];
-  if (!s.wire) {
-    const std::string name = "COM" + std::to_string(slot);
-    AttachWire(slot, std::make_unique<TtyWire>(name, DevicePath(slot)));
-  } else if (!s.wire->IsOpen() && NowMs() - s.lastOpenMs.value_or(0) >= kReopenIntervalMs) {
-    TryOpen(s);
-  }
-}
-
 }  // namespace
 
-void AttachWire(int comSlot, std::unique_ptr<Wire> wire) {
-  if (!ValidSlot(comSlot)) return;
-  ComSlot& s = slots[comSlot];
-  DetachWire(s);
-  s.notice.clear();
-  s.lastFailure.clear();
-  if (!wire) return;
-  s.wire = std::move(wire);
-  AddEventSource(s.wire.get());
-  s.uart.SetWire(s.wire.get());
-  TryOpen(s);
-}
-
-Wire* AttachedWire(int comSlot) {
-  return ValidSlot(comSlot) ? slots[comSlot].wire.get() : nullptr;
-}
-
-void DetachAllWires() {
-  for (int slot = 1; slot <= kComSlots; ++slot) {
-    ComSlot& s = slots[slot];
-    DetachWire(s);
-    s.uart.Reset();
-    s.lastOpenMs.reset();
-    s.notice.clear();
-    s.lastFailure.clear();
-  }
-}
-
-std::string TakeWireNotice(int comSlot) {
-  if (!ValidSlot(comSlot)) return {};
-  std::string notice;
-  notice.swap(slots[comSlot].notice);
-  return notice;
-}
-
-std::string SerialDeviceState(uint16_t base) {
-  for (int slot = 1; slot <= kComSlots; ++slot) {
-    if (kComSlotBase[slot] != base) continue;
-    EnsureWire(slot);
-    const ComSlot& s = slots[slot];
-    if (!s.wire->IsOpen() && !s.lastFailure.empty()) return s.lastFailure;
-    const std::string device = s.wire->Device();
-    return "COM" + std::to_string(slot) + ":" + (device.empty() ? "" : " " + device) +
-           (s.wire->IsOpen() ? " present" : " missing");
-  }
-  return "no serial port at this address";
-}
-
-Uart8250* UartAtPort(uint16_t port) {
-  for (int slot = 1; slot <= kComSlots; ++slot) {
-    const uint16_t base = kComSlotBase[slot];
-    if (port < base || port >= base + uart::kRegisterCount) continue;
-    EnsureWire(slot);
-    return &slots[slot].uart;
-  }
-  return nullptr;
-}
-
-void PullSerialInput() {
-  for (int slot = 1; slot <= kComSlots; ++slot) {
-    if (slots[slot].wire) slots[slot].uart.PullFromWire();
-  }
+std::unique_ptr<Wire> MakeComTty(int comSlot) {
+  return std::make_unique<TtyWire>("COM" + std::to_string(comSlot), DevicePath(comSlot));
 }
 
 }  // namespace platform

@@ -22,6 +22,7 @@
 
 #include "platform/dos/dos_env.h"
 #include "platform/dos/exit.h"
+#include "platform/host/cleanups.h"
 #include "platform/host/cp437.h"
 #include "platform/host/key_decoder.h"
 #include "platform/host/key_table.h"

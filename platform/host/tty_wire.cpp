@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos/exit.h"
+#include "platform/host/cleanups.h"
 #include "platform/host/controlling_tty.h"
 #include "platform/host/sys_call.h"
 #include "platform/host/termios2.h"

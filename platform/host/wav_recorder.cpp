@@ -75,12 +75,33 @@ void FillUpToNow() {
   }
 }
 
-}  // namespace
+void SwitchTone(uint16_t frequencyHz) {
+  if (!wav.file) return;
+  FillUpToNow();
+  wav.frequencyHz = frequencyHz;
+  wav.phase = 0;
+}
+
+void FinishFile() {
+  if (!wav.file) return;
+  FillUpToNow();
+  std::rewind(wav.file);
+  WriteHeader(uint32_t(wav.samples * 2));
+  std::fclose(wav.file);
+  wav.file = nullptr;
+}
+
+class WavOutput : public ToneOutput {
+ public:
+  void Switch(uint16_t frequencyHz) override { SwitchTone(frequencyHz); }
+  void Close() override { FinishFile(); }
+};
+WavOutput wavOutput;
 
 // The header is completed by seeking back, so only a regular file records; a FIFO is
 // refused without waiting for a reader (which would hold the start for ever).
-std::string OpenWavRecorder(const std::string& path) {
-  CloseWavRecorder();
+std::string StartFile(const std::string& path) {
+  FinishFile();
   wav = WavRecorder{};
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   struct stat st;
@@ -99,20 +120,11 @@ std::string OpenWavRecorder(const std::string& path) {
   return {};
 }
 
-void WavRecorderSwitch(uint16_t frequencyHz) {
-  if (!wav.file) return;
-  FillUpToNow();
-  wav.frequencyHz = frequencyHz;
-  wav.phase = 0;
-}
+}  // namespace
 
-void CloseWavRecorder() {
-  if (!wav.file) return;
-  FillUpToNow();
-  std::rewind(wav.file);
-  WriteHeader(uint32_t(wav.samples * 2));
-  std::fclose(wav.file);
-  wav.file = nullptr;
+ToneOutput* OpenWavRecorder(const std::string& path, std::string& failure) {
+  failure = StartFile(path);
+  return failure.empty() ? &wavOutput : nullptr;
 }
 
 }  // namespace platform

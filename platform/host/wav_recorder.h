@@ -4,18 +4,17 @@
 // file holds exactly the tones and pauses the program timed.
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "platform/pc/tone_output.h"
 
 namespace platform {
 
 inline constexpr unsigned kWavRateHz = 8000;
 
-// Starts the file at machine time now; why it cannot be, or empty when it records.
-std::string OpenWavRecorder(const std::string& path);
-// The speaker switches to frequencyHz (0: off) at machine time now.
-void WavRecorderSwitch(uint16_t frequencyHz);
-// Writes the signal up to now and completes the header.
-void CloseWavRecorder();
+// Starts the file at machine time now: the recorder as the speaker's output, or nullptr
+// with why it cannot be in failure. Its Close writes the signal up to then and completes
+// the header.
+ToneOutput* OpenWavRecorder(const std::string& path, std::string& failure);
 
 }  // namespace platform

@@ -7,7 +7,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/host/com_devices.h"
+#include "platform/pc/com_slots.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/ports.h"
 
@@ -27,18 +27,14 @@ void BiosIrqHandler() {
 
 void IgnoreInterrupt() {}
 
-constexpr int IrqVector(int irq) {
-  return irq < 8 ? pic::kMasterVectorBase + irq : pic::kSlaveVectorBase + irq - 8;
-}
-
 template <size_t... irq>
 constexpr std::array<InterruptHandler, 256> BiosVectors(std::index_sequence<irq...>) {
   std::array<InterruptHandler, 256> table{};
   table.fill(&IgnoreInterrupt);
-  ((table[IrqVector(int(irq))] = &BiosIrqHandler<int(irq)>), ...);
+  ((table[pic::IrqVector(int(irq))] = &BiosIrqHandler<int(irq)>), ...);
   return table;
 }
-constexpr auto kBiosVectors = BiosVectors(std::make_index_sequence<16>());
+constexpr auto kBiosVectors = BiosVectors(std::make_index_sequence<pic::kIrqCount>());
 
 std::array<InterruptHandler, 256> vectors = kBiosVectors;
 bool interruptFlag = true;

@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos/exit.h"
 #include "platform/pc/interrupts.h"
 
 namespace platform {
@@ -25,6 +24,7 @@ std::vector<EventSource*> sources;
 bool virtualClock = false;
 uint64_t virtualNow = 0;
 BeforeWaitHook beforeWait = nullptr;
+SignalCheck signalCheck = nullptr;
 // A wait this long, or for a key, has the terminal flushed first; shorter ones leave it
 // to the renderer's own pace.
 inline constexpr int kLongWaitMs = 50;
@@ -182,7 +182,7 @@ void PumpHost(int maxWaitMs, const std::vector<EventSource*>& list, Dues dues) {
 }
 
 void PumpWith(int maxWaitMs, bool forceFlush, Dues dues) {
-  CheckSignals();
+  if (signalCheck) signalCheck();
   if (maxWaitMs != 0 && beforeWait) beforeWait(forceFlush);
   // A source may add or remove sources while it is serviced: work on a copy, which
   // each level of a nested pump keeps for itself.
@@ -200,7 +200,7 @@ void PumpWith(int maxWaitMs, bool forceFlush, Dues dues) {
   } else if (maxWaitMs != 0 || !LookedThisMs()) {
     PumpHost(maxWaitMs, list, dues);
   }
-  CheckSignals();
+  if (signalCheck) signalCheck();
   DeliverInterrupts();
 }
 
@@ -248,6 +248,10 @@ bool VirtualClockInUse() {
 
 void SetBeforeWaitHook(BeforeWaitHook hook) {
   beforeWait = hook;
+}
+
+void SetSignalCheck(SignalCheck check) {
+  signalCheck = check;
 }
 
 void Pump(int maxWaitMs) {

@@ -64,4 +64,9 @@ void PumpCatchingUp(int maxWaitMs);
 using BeforeWaitHook = void (*)(bool force);
 void SetBeforeWaitHook(BeforeWaitHook hook);
 
+// A hook run before and after each wait: the host ends the program there for a signal
+// that arrived (host/signals.h), from ordinary code.
+using SignalCheck = void (*)();
+void SetSignalCheck(SignalCheck check);
+
 }  // namespace platform

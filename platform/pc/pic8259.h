@@ -9,32 +9,9 @@
 #include <cstdint>
 #include <deque>
 
+#include "base/pic8259_regs.h"
+
 namespace platform {
-
-namespace pic {
-inline constexpr uint16_t kMasterCommand = 0x20;
-inline constexpr uint16_t kMasterData = 0x21;  // IMR
-inline constexpr uint16_t kSlaveCommand = 0xA0;
-inline constexpr uint16_t kSlaveData = 0xA1;  // IMR
-inline constexpr int kCascadeIrq = 2;         // the master's input the slave drives
-inline constexpr uint8_t kMasterVectorBase = 0x08;
-inline constexpr uint8_t kSlaveVectorBase = 0x70;
-
-// Command-port bytes: bit 4 marks ICW1, else bit 3 marks OCW3, else the byte is OCW2.
-inline constexpr uint8_t kIcw1 = 0x10;
-inline constexpr uint8_t kOcw3 = 0x08;
-inline constexpr uint8_t kOcw3ReadRegister = 0x02;  // RR: the next read selects by RIS
-inline constexpr uint8_t kOcw3ReadIsr = 0x01;       // RIS: read ISR rather than IRR
-inline constexpr uint8_t kOcw2Level = 0x07;         // L2-L0
-inline constexpr uint8_t kOcw2CommandBits = 0xE0;   // R, SL, EOI
-inline constexpr uint8_t kOcw2Rotate = 0x80;        // R
-inline constexpr uint8_t kOcw2NonSpecificEoi = 0x20;
-inline constexpr uint8_t kOcw2SpecificEoi = 0x60;
-inline constexpr uint8_t kOcw2RotateNonSpecificEoi = 0xA0;
-inline constexpr uint8_t kOcw2SetPriority = 0xC0;  // level L becomes the lowest
-inline constexpr uint8_t kOcw2RotateSpecificEoi = 0xE0;
-inline constexpr uint8_t kEoi = kOcw2NonSpecificEoi;
-}  // namespace pic
 
 class Pic8259 {
  public:

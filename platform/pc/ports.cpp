@@ -4,7 +4,7 @@
 // its port I/O (several accesses per received byte) costs no look at the host.
 #include "platform/pc/ports.h"
 
-#include "platform/host/com_devices.h"
+#include "platform/pc/com_slots.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/pic8259.h"

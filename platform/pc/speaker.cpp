@@ -1,20 +1,13 @@
-// The PC speaker: one switch, on at a frequency or off, that drives the chosen backend.
+// The PC speaker: one switch, on at a frequency or off, that drives the tone output.
 // As on the PC, a frequency below 19 Hz cannot be set on the timer, so such a request
 // changes nothing, while the program's waits still take their time. Only real switches
-// reach the backend and the tests' record: what the operator would hear.
+// reach the output and the tests' record: what the operator would hear.
 #include "platform/pc/speaker.h"
 
-#include <cstdio>
 #include <optional>
-#include <string>
-#include <string_view>
 
-#include "platform/dos/exit.h"
-#include "platform/host/alsa_tone.h"
-#include "platform/host/wav_recorder.h"
 #include "platform/pc/console.h"
 #include "platform/pc/machine.h"
-#include "platform/pc/machine_setup.h"
 #include "platform/pc/timer.h"
 
 namespace platform {
@@ -24,10 +17,9 @@ inline constexpr uint16_t kLowestToneHz = 19;
 inline constexpr uint16_t kBellFrequencyHz = 800;
 inline constexpr unsigned kBellMs = 100;
 
-enum class SpeakerBackend { kNone, kAlsa, kWav, kRecorder };
-
 struct SpeakerState {
-  SpeakerBackend backend = SpeakerBackend::kNone;
+  ToneOutput* output = nullptr;
+  bool recording = false;   // the tests' record takes the switches instead
   uint16_t soundingHz = 0;  // 0: silent
   std::vector<SpeakerEvent> record;
   std::optional<uint64_t> bellEndsMs;  // while the console bell sounds
@@ -51,18 +43,10 @@ void ForgetBell() {
 
 void Switch(uint16_t frequencyHz) {
   speaker.soundingHz = frequencyHz;
-  switch (speaker.backend) {
-    case SpeakerBackend::kNone:
-      break;
-    case SpeakerBackend::kAlsa:
-      frequencyHz ? AlsaToneStart(frequencyHz) : AlsaToneStop();
-      break;
-    case SpeakerBackend::kWav:
-      WavRecorderSwitch(frequencyHz);
-      break;
-    case SpeakerBackend::kRecorder:
-      speaker.record.push_back({NowMs(), frequencyHz});
-      break;
+  if (speaker.recording) {
+    speaker.record.push_back({NowMs(), frequencyHz});
+  } else if (speaker.output) {
+    speaker.output->Switch(frequencyHz);
   }
 }
 
@@ -85,41 +69,21 @@ void SpeakerOff() {
   if (speaker.soundingHz != 0) Switch(0);
 }
 
-void OpenSpeaker() {
+void ConnectToneOutput(ToneOutput* output) {
   CloseSpeaker();
-  AddPlatformCleanup(CloseSpeaker);
-  const std::string choice = SetupValue("TELVARA_SPEAKER").value_or("");
-  if (choice == "none") return;
-  if (choice.starts_with("wav:")) {
-    const std::string path(choice.substr(4));
-    if (const std::string failure = OpenWavRecorder(path); failure.empty()) {
-      speaker.backend = SpeakerBackend::kWav;
-    } else {
-      std::fprintf(stderr, "telvara: TELVARA_SPEAKER: %s: %s; the speaker stays silent\n",
-                   path.c_str(), failure.c_str());
-    }
-    return;
-  }
-  if (!choice.empty() && choice != "alsa") {
-    std::fprintf(stderr,
-                 "telvara: TELVARA_SPEAKER=%s is not none, alsa or wav:FILE; the speaker "
-                 "stays silent\n",
-                 choice.c_str());
-    return;
-  }
-  if (OpenAlsaTone()) speaker.backend = SpeakerBackend::kAlsa;
+  speaker.output = output;
 }
 
 void CloseSpeaker() {
   SpeakerOff();
-  if (speaker.backend == SpeakerBackend::kAlsa) CloseAlsaTone();
-  if (speaker.backend == SpeakerBackend::kWav) CloseWavRecorder();
-  speaker.backend = SpeakerBackend::kNone;
+  if (speaker.output) speaker.output->Close();
+  speaker.output = nullptr;
+  speaker.recording = false;
 }
 
 void RecordSpeaker() {
   CloseSpeaker();
-  speaker.backend = SpeakerBackend::kRecorder;
+  speaker.recording = true;
   speaker.record.clear();
 }
 

@@ -1,20 +1,20 @@
-// The PC speaker. TELVARA_SPEAKER chooses the backend: "none", "wav:FILE" (the signal of
-// the whole run, silences included, as a WAV file), or "alsa", the default, where a
-// device opens and silence where none does. Any other value, and a WAV file that cannot
-// be written, is said on standard error and leaves the speaker silent. Tests install a
-// recorder.
+// The PC speaker: on at a frequency or off, driving one tone output (tone_output.h),
+// silent without one. Tests install a recorder instead.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/pc/tone_output.h"
 
 namespace platform {
 
 void SpeakerOn(uint16_t frequencyHz);
 void SpeakerOff();
 
-// Opens the backend named by TELVARA_SPEAKER; closes it (finishing a WAV file).
-void OpenSpeaker();
+// The output the speaker drives from now on (nullptr: silence); the one before is closed.
+void ConnectToneOutput(ToneOutput* output);
+// Switches the speaker off and closes its output (finishing a WAV file).
 void CloseSpeaker();
 
 // Tests: every switch of the speaker with its machine time.

@@ -45,8 +45,8 @@ class Wire : public EventSource {
   virtual std::string Device() const { return {}; }
 };
 
-// COM slot 1..4: the wire behind the UART at that slot's base address. By default a
-// tty named by TELVARA_COM1 .. TELVARA_COM4 (or /dev/ttyS0 .. /dev/ttyS3).
+// COM slot 1..4: the wire behind the UART at that slot's base address. By default the
+// one the slot's wire maker gives (com_slots.h): on Linux the tty TELVARA_COMn names.
 void AttachWire(int comSlot, std::unique_ptr<Wire> wire);
 Wire* AttachedWire(int comSlot);
 // Detaches every wire and makes the UARTs power-on fresh (tests, program end).
