@@ -206,10 +206,11 @@ bool DrawChangedCells() {
   if (renderer.shownValid && VideoWrites() == renderer.writesShown) return false;
   const Screen& cells = VideoCells();
   const int count = VideoRows() * kColumns;
+  const ScreenOrigin origin = ScreenOriginOnTerminal();
   for (int i = 0; i < count; ++i) {
     if (renderer.shownValid && renderer.shown[i] == cells[i]) continue;
     const cchar_t out = CellChar(cells[i]);
-    mvwadd_wch(stdscr, i / kColumns, i % kColumns, &out);
+    mvwadd_wch(stdscr, origin.row + i / kColumns, origin.column + i % kColumns, &out);
     renderer.shown[i] = cells[i];
     changed = true;
   }
@@ -233,7 +234,22 @@ void PlaceCursor() {
     return;
   }
   SetCursorVisibility(cursor.startLine == 0 ? kCursorBlock : kCursorNormal);
-  wmove(stdscr, cursor.row, cursor.column);
+  const ScreenOrigin origin = ScreenOriginOnTerminal();
+  wmove(stdscr, origin.row + cursor.row, origin.column + cursor.column);
+}
+
+std::string Count(int n, const std::string& unit) {
+  return (n == 1 ? "one" : std::to_string(n)) + " " + unit + (n == 1 ? "" : "s");
+}
+
+// What the operator can do where the terminal did not grow when asked.
+std::string GrowHint(int columns, int rows) {
+  const int taller = VideoRows() - rows, wider = kColumns - columns;
+  std::string hint = "make the window ";
+  if (taller > 0) hint += Count(taller, "row") + " taller";
+  if (taller > 0 && wider > 0) hint += " and ";
+  if (wider > 0) hint += Count(wider, "column") + " wider";
+  return hint;
 }
 
 std::vector<std::string> NoticeLines(int columns, int rows) {
@@ -241,8 +257,9 @@ std::vector<std::string> NoticeLines(int columns, int rows) {
                            " x " + std::to_string(VideoRows());
   const std::string have =
       "(this one is " + std::to_string(columns) + " x " + std::to_string(rows) + ")";
-  if (need.size() + 1 + have.size() <= size_t(columns)) return {need + " " + have};
-  return {need, have};
+  const std::string hint = GrowHint(columns, rows);
+  if (need.size() + 1 + have.size() <= size_t(columns)) return {need + " " + have, hint};
+  return {need, have, hint};
 }
 
 void ShowNotice(int columns, int rows) {
