@@ -11,6 +11,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path.h"
 #include "platform/pc/machine_setup.h"
+#include "platform/pc/rig.h"
 
 CommandLineOptions commandLine;
 
@@ -40,6 +41,14 @@ std::string TakeSpeaker(CommandLineOptions& o, std::string_view value) {
   return {};
 }
 
+std::string TakeRig(CommandLineOptions& o, std::string_view value) {
+  if (!platform::ParseRigName(value)) {
+    return "option '--rig' wants MODEL:DEVICE, not '" + std::string(value) + "'";
+  }
+  o.rig = value;
+  return {};
+}
+
 const std::array kOptions{
     OptionRule{'d', "device", true,
                [](CommandLineOptions& o, std::string_view v) {
@@ -56,6 +65,7 @@ const std::array kOptions{
                  o.lpt1 = v;
                  return std::string();
                }},
+    OptionRule{0, "rig", true, TakeRig},
     OptionRule{'C', "directory", true,
                [](CommandLineOptions& o, std::string_view v) {
                  o.directory = v;
@@ -217,6 +227,8 @@ std::string UsageText() {
          "                       serial device of COM1 .. COM4\n"
          "      --speaker KIND   the alerts: none, alsa or wav:FILE\n"
          "      --lpt1 PRINTER   LPT1: a device, a file or \"|COMMAND\"\n"
+         "      --rig MODEL:DEV  the rig whose frequency the ADIF log takes (Hamlib):\n"
+         "                       1035:/dev/ttyUSB1, or rigctld as 2:localhost:4532\n"
          "  -C, --directory DIR  the station folder (default: the current directory when it\n"
          "                       holds TELVARA.CFG, else $XDG_DATA_HOME/telvara)\n"
          "  -h, --help           this text\n"
@@ -226,6 +238,7 @@ std::string UsageText() {
          "  TELVARA_COM1 .. TELVARA_COM4  serial devices (default /dev/ttyS0 .. /dev/ttyS3)\n"
          "  TELVARA_SPEAKER   none, alsa or wav:FILE (default: ALSA when a device opens)\n"
          "  TELVARA_LPT1      the printer (default: /dev/lp0, else \"|lp\", else none)\n"
+         "  TELVARA_RIG       the rig, MODEL:DEV (default: none)\n"
          "  TELVARA_META8     1: a letter with the eighth bit set is Alt+letter\n"
          "  TELVARA_ESCDELAY  ms for the rest of a key's escape sequence (50)\n"
          "  TELVARA_METADELAY ms within which Esc and a key are Alt+key (500)\n"
@@ -259,6 +272,7 @@ int ApplyCommandLine(int argc, const char* const* argv) {
   }
   if (!commandLine.speaker.empty()) platform::SetSetupValue("TELVARA_SPEAKER", commandLine.speaker);
   if (!commandLine.lpt1.empty()) platform::SetSetupValue("TELVARA_LPT1", commandLine.lpt1);
+  if (!commandLine.rig.empty()) platform::SetSetupValue("TELVARA_RIG", commandLine.rig);
   if (commandLine.directory.empty()) {
     if (platform::FileExists(kConfigFileName) || !Installed()) return -1;
     commandLine.directory = DataHomeFolder();

@@ -16,6 +16,7 @@ struct CommandLineOptions {
   std::array<std::string, kComPorts + 1> comDevice;  // --com1..--com4; element 0 unused
   std::string speaker;                               // none, alsa or wav:FILE
   std::string lpt1;
+  std::string rig;        // MODEL:DEVICE
   std::string directory;  // the station folder
   bool help = false;
   bool version = false;

@@ -6,6 +6,7 @@
 // contact), so a contact made with the PK-232 carries no SUBMODE.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,12 @@ struct AdifContact {
   platform::UtcDateTime start, end;
   std::string_view comment;      // left out when empty
   std::string_view stationCall;  // left out when empty
+  uint64_t frequencyHz = 0;      // the rig's at the start; FREQ and BAND left out when 0
 };
 
 // The header that opens a new file, ended by <EOH> and CR LF.
 std::string AdifHeader(const platform::UtcDateTime& created);
 // One record, ended by <EOR> and CR LF.
 std::string AdifRecord(const AdifContact& contact);
+// The ADIF band that holds the frequency (its edges included), empty outside them all.
+std::string_view AdifBand(uint64_t frequencyHz);

@@ -27,6 +27,7 @@
 #include "link/alerts.h"
 #include "link/link_state.h"
 #include "platform/pc/console.h"
+#include "platform/pc/rig.h"
 #include "screen/date_time.h"
 #include "screen/message_window.h"
 #include "screen/primitives.h"
@@ -105,7 +106,8 @@ void AppendAdifRecord(std::string_view call) {
   if (result == 0) {
     result = platform::Write(
         adi, AdifRecord({logbook.logMode == 'A' && !IsCallsign(call) ? "" : call, logbook.logMode,
-                         logbook.logStartUtc, end, comment, settings.myCall}));
+                         logbook.logStartUtc, end, comment, settings.myCall,
+                         logbook.logFrequencyHz}));
   }
   const int closed = platform::Close(adi);
   if (result == 0) result = closed;
@@ -154,6 +156,20 @@ void AskAmtorCallsign() {
   PlaceCursor(column, row);
 }
 
+// The rig is asked once per contact, which its time limit keeps short when it is silent;
+// its silence is said once, until it answers again.
+void NoteRigFrequency() {
+  const platform::RigReading reading = platform::ReadRigFrequency();
+  const bool known = reading.answer == platform::RigAnswer::kFrequency;
+  logbook.logFrequencyHz = known ? reading.frequencyHz : 0;
+  if (reading.answer != platform::RigAnswer::kSilent) {
+    logbook.rigSilenceShown = false;
+  } else if (!logbook.rigSilenceShown) {
+    logbook.rigSilenceShown = true;
+    ShowMessage("NOTICE: the rig does not answer, no frequency in the log", 'n');
+  }
+}
+
 }  // namespace
 
 // The mode letter must be known: a status naming no mode leaves the link connected
@@ -182,6 +198,7 @@ void OpenLogEntry() {
   if (mode == 'A' && !IsCallsign(logbook.logCall)) logbook.logSelcall = logbook.logCall;
   logbook.logStartUtc = platform::GetUtcDateTime();
   logbook.logEntryOpen = true;
+  NoteRigFrequency();
 }
 
 void CloseLogEntry() {

@@ -1,6 +1,7 @@
 // The disk logbook "TELVARA.LOG": one line per contact, written in two halves from the
 // status poll (the start when the link is seen connected with a partner call known, the
-// end back in standby), plus one ADIF record per completed entry in "TELVARA.ADI".
+// end back in standby), plus one ADIF record per completed entry in "TELVARA.ADI",
+// with the rig's frequency at the start when a rig is connected.
 #pragma once
 
 #include <string_view>
@@ -24,8 +25,11 @@ struct LogbookState {
   char logMode = 0;
   PString<10> logSelcall;  // AMTOR: the partner's SELCALL the entry started with
   platform::UtcDateTime logStartUtc{};
+  uint64_t logFrequencyHz = 0;  // the rig's at the start, 0 when not known
   // A failure of this contact has been reported; cleared back in standby.
   bool logFailed = false;
+  // The rig's silence has been said; cleared when it answers again.
+  bool rigSilenceShown = false;
 };
 extern LogbookState logbook;
 

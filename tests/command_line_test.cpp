@@ -44,6 +44,8 @@ TEST(CommandLine, EachOptionInEachSpelling) {
       {{"--speaker", "wav:/tmp/alerts.wav"}, &CommandLineOptions::speaker, "wav:/tmp/alerts.wav"},
       {{"--lpt1", "|lp -d office"}, &CommandLineOptions::lpt1, "|lp -d office"},
       {{"--lpt1=/tmp/print.txt"}, &CommandLineOptions::lpt1, "/tmp/print.txt"},
+      {{"--rig", "1035:/dev/ttyUSB1"}, &CommandLineOptions::rig, "1035:/dev/ttyUSB1"},
+      {{"--rig=2:localhost:4532"}, &CommandLineOptions::rig, "2:localhost:4532"},
       {{"-C", "/home/dl1ab/radio"}, &CommandLineOptions::directory, "/home/dl1ab/radio"},
       {{"--directory", "radio", "--"}, &CommandLineOptions::directory, "radio"},
   };
@@ -79,6 +81,9 @@ TEST(CommandLine, UnusableCommandLinesAreOneLineErrors) {
       {{"--help=yes"}, "option '--help' doesn't allow an argument"},
       {{"--speaker", "loud"}, "option '--speaker' wants none, alsa or wav:FILE, not 'loud'"},
       {{"--speaker", "wav:"}, "option '--speaker' wants none, alsa or wav:FILE, not 'wav:'"},
+      {{"--rig", "1035"}, "option '--rig' wants MODEL:DEVICE, not '1035'"},
+      {{"--rig", "ft817:/dev/ttyUSB1"}, "option '--rig' wants MODEL:DEVICE, not 'ft817:/dev/ttyUSB1'"},
+      {{"--rig", "2:"}, "option '--rig' wants MODEL:DEVICE, not '2:'"},
       {{"/dev/ttyUSB0"}, "unexpected argument '/dev/ttyUSB0'"},
       {{"--", "-d"}, "unexpected argument '-d'"},
       {{"-"}, "unexpected argument '-'"},
@@ -97,7 +102,8 @@ TEST(CommandLine, UnusableCommandLinesAreOneLineErrors) {
 class CommandLineSetup : public FakeMachineTest {
  protected:
   void TearDown() override {
-    for (const char* name : {"TELVARA_COM1", "TELVARA_COM2", "TELVARA_SPEAKER", "TELVARA_LPT1"}) {
+    for (const char* name :
+         {"TELVARA_COM1", "TELVARA_COM2", "TELVARA_SPEAKER", "TELVARA_LPT1", "TELVARA_RIG"}) {
       unsetenv(name);
     }
     FakeMachineTest::TearDown();
@@ -113,12 +119,16 @@ TEST_F(CommandLineSetup, OptionsWinOverTheEnvironmentWhichWinsOverTheDefaults) {
   setenv("TELVARA_COM2", "/dev/from-environment-2", 1);
   setenv("TELVARA_SPEAKER", "alsa", 1);
   setenv("TELVARA_LPT1", "/dev/lp0", 1);
-  ASSERT_EQ(Apply({"--com1", "/dev/from-option", "--speaker", "none", "--lpt1", "|lp"}), -1);
+  setenv("TELVARA_RIG", "1035:/dev/ttyUSB1", 1);
+  ASSERT_EQ(Apply({"--com1", "/dev/from-option", "--speaker", "none", "--lpt1", "|lp", "--rig",
+                   "2:localhost:4532"}),
+            -1);
   EXPECT_EQ(platform::SetupValue("TELVARA_COM1"), "/dev/from-option");
   EXPECT_EQ(platform::SetupValue("TELVARA_COM2"), "/dev/from-environment-2");
   EXPECT_EQ(platform::SetupValue("TELVARA_COM3"), std::nullopt);
   EXPECT_EQ(platform::SetupValue("TELVARA_SPEAKER"), "none");
   EXPECT_EQ(platform::SetupValue("TELVARA_LPT1"), "|lp");
+  EXPECT_EQ(platform::SetupValue("TELVARA_RIG"), "2:localhost:4532");
 }
 
 TEST_F(CommandLineSetup, DeviceGoesToTheConfiguredPortOverItsComOption) {
@@ -194,8 +204,8 @@ TEST(CommandLineProgram, HelpAndVersionAnswerWithoutATerminal) {
   const Ending help = RunTelvara("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("usage: telvara [OPTIONS]\n"));
-  for (const char* named : {"TELVARA_COM1", "TELVARA_SPEAKER", "TELVARA_LPT1", "TELVARA.LOG",
-                            "TELVARA.ADI", "TELVARA.CFG", "--directory"}) {
+  for (const char* named : {"TELVARA_COM1", "TELVARA_SPEAKER", "TELVARA_LPT1", "TELVARA_RIG",
+                            "--rig", "TELVARA.LOG", "TELVARA.ADI", "TELVARA.CFG", "--directory"}) {
     EXPECT_NE(help.out.find(named), std::string::npos) << named;
   }
   const Ending version = RunTelvara("-V");

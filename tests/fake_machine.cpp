@@ -32,6 +32,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/machine_setup.h"
+#include "platform/pc/rig.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/timer.h"
 #include "platform/pc/wire.h"
@@ -121,6 +122,7 @@ void ResetMachine() {
   viewer = ViewerState{};
   platform::ResetDosMemory();
   platform::ClearSetupValues();
+  platform::ConnectRig(nullptr);
   commandLine = CommandLineOptions{};
 }
 

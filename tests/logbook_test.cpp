@@ -13,11 +13,11 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "adif_reader.h"
 #include "config/settings.h"
 #include "core/main_loop.h"
 #include "core/program_end.h"
@@ -27,7 +27,9 @@
 #include "link/status_decoder.h"
 #include "platform/dos/exit.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/rig.h"
 #include "platform/pc/timer.h"
+#include "screen/message_window.h"
 #include "screen/panes.h"
 #include "screen/status_line.h"
 #include "scripted_operator.h"
@@ -310,45 +312,6 @@ TEST_F(LogbookTest, ATerminatingSignalCompletesTheOpenEntryThroughTheExitHandler
   EXPECT_NE(FileBytes("TELVARA.ADI").find("<TIME_OFF:6>071200"), std::string::npos);
 }
 
-// ADI syntax: a header of text not starting with "<" up to <EOH>, then records of
-// fields <NAME:LENGTH>DATA, each ended by <EOR>; data of ASCII 32 to 126.
-struct AdifFile {
-  std::string header;
-  std::vector<std::map<std::string, std::string>> records;
-};
-
-AdifFile ParseAdif(const std::string& text) {
-  AdifFile file;
-  const size_t eoh = text.find("<EOH>");
-  EXPECT_NE(eoh, std::string::npos);
-  EXPECT_NE(text.front(), '<');
-  file.header = text.substr(0, eoh);
-  std::map<std::string, std::string> record;
-  const std::regex tag(R"(<([A-Za-z_]+)(?::(\d+))?(?::[A-Za-z])?>)");
-  size_t pos = eoh + 5;
-  std::smatch m;
-  while (std::regex_search(text.cbegin() + long(pos), text.cend(), m, tag)) {
-    const std::string between = text.substr(pos, size_t(m.position(0)));
-    EXPECT_EQ(between.find_first_not_of(" \r\n"), std::string::npos) << between;
-    pos += size_t(m.position(0) + m.length(0));
-    const std::string name = m[1];
-    if (name == "EOR") {
-      file.records.push_back(record);
-      record.clear();
-      continue;
-    }
-    EXPECT_TRUE(m[2].matched) << name;
-    const std::string data = text.substr(pos, size_t(std::stoul(m[2])));
-    pos += data.size();
-    for (char c : data) EXPECT_TRUE(c >= 32 && c <= 126) << name;
-    EXPECT_EQ(record.count(name), 0u) << name;
-    record[name] = data;
-  }
-  EXPECT_TRUE(record.empty());
-  EXPECT_EQ(text.find_first_not_of(" \r\n", pos), std::string::npos);
-  return file;
-}
-
 TEST_F(LogbookTest, EveryCompletedEntryIsAnAdifRecordInUtc) {
   settings.myCall = "OE1XYZ";
   linkStatus.partnerCall = "DL1AB";
@@ -373,6 +336,57 @@ TEST_F(LogbookTest, EveryCompletedEntryIsAnAdifRecordInUtc) {
   EXPECT_EQ(adif.records[1].count("COMMENT"), 0u);
   EXPECT_EQ(adif.records[1].count("STATION_CALLSIGN"), 0u);
   EXPECT_EQ(adif.records[1].count("SUBMODE"), 0u);
+}
+
+class FakeRig : public platform::RigControl {
+ public:
+  std::optional<uint64_t> Frequency() override {
+    ++reads;
+    return answer;
+  }
+  void Close() override {}
+  std::optional<uint64_t> answer;
+  int reads = 0;
+};
+
+// The rig is read once at the start of each contact. One that does not answer is said
+// once, without tones, until it answers again; its contacts are logged without FREQ.
+TEST_F(LogbookTest, TheRigsFrequencyAtTheStartIsTheRecordsFreqAndBand) {
+  constexpr const char* kSilence = "NOTICE: the rig does not answer, no frequency in the log";
+  FakeRig rig;
+  platform::ConnectRig(&rig);
+  rig.answer = 14'070'000;
+  linkStatus.partnerCall = "DL1AB";
+  PollAt("10:00", LinkState::kConnected);
+  rig.answer = 7'040'000;  // tuned away during the contact
+  PollAt("10:01", LinkState::kConnected);
+  PollAt("10:05", LinkState::kStandby);
+  EXPECT_EQ(rig.reads, 1);
+
+  const struct {
+    std::optional<uint64_t> answer;
+    bool notice;  // the silence is said at this contact
+  } contacts[] = {{std::nullopt, true}, {std::nullopt, false}, {3'583'250, false},
+                  {std::nullopt, true}};
+  for (const auto& c : contacts) {
+    ShowMessage("BEFORE", 'n');
+    rig.answer = c.answer;
+    const size_t tones = Tones();
+    Contact("OE3XYZ", "10:10", "10:20");
+    EXPECT_EQ(RowText(25).find(kSilence) != std::string::npos, c.notice);
+    EXPECT_EQ(Tones(), tones);
+  }
+  EXPECT_EQ(rig.reads, 5);
+
+  const AdifFile adif = ParseAdif(FileBytes("TELVARA.ADI"));
+  ASSERT_EQ(adif.records.size(), 5u);
+  EXPECT_EQ(adif.records[0].at("FREQ"), "14.070000");
+  EXPECT_EQ(adif.records[0].at("BAND"), "20m");
+  EXPECT_EQ(adif.records[3].at("FREQ"), "3.583250");
+  EXPECT_EQ(adif.records[3].at("BAND"), "80m");
+  for (size_t silent : {1u, 2u, 4u}) {
+    EXPECT_EQ(adif.records[silent].count("FREQ") + adif.records[silent].count("BAND"), 0u);
+  }
 }
 
 // ALT-K during the contact corrects the call of both files, whatever its length and

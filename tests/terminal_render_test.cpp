@@ -213,4 +213,55 @@ TEST_F(TerminalRenderTest, AStreamsTextReachesTheTerminal) {
   EXPECT_NE(shown.find("bcdefghij"), std::string::npos) << shown;
 }
 
+// ncurses' picture of the terminal: length characters of a row from a column on, both
+// 0-based.
+std::string TerminalText(int row, int column, int length) {
+  char text[256] = {};
+  mvwinnstr(stdscr, row, column, text, length);
+  return text;
+}
+
+// A larger terminal shows the screen in its middle, its cursor too.
+TEST_F(TerminalRenderTest, ALargerTerminalShowsTheScreenInItsMiddle) {
+  const std::string call = "DL1AB";
+  for (size_t i = 0; i < call.size(); ++i) {
+    PokeWord(kColourSegment, uint16_t((4 * 80 + 10 + i) * 2), uint16_t(0x0700 | call[i]));
+  }
+  BiosSetCursorPosition(4, 15);
+  const struct {
+    int rows, columns, top, left;
+  } cases[] = {{25, 80, 0, 0}, {30, 100, 2, 10}, {26, 81, 0, 0}, {50, 132, 12, 26}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    resizeterm(c.rows, c.columns);
+    RedrawTerminal();
+    EXPECT_EQ(getcury(stdscr), c.top + 4);
+    EXPECT_EQ(getcurx(stdscr), c.left + 15);
+    EXPECT_EQ(TerminalText(c.top + 4, c.left + 10, 5), call);
+    EXPECT_EQ(TerminalText(c.top + 4, c.left + 9, 1), " ");
+  }
+}
+
+// A smaller terminal says what it lacks, one row for the usual 80 x 24.
+TEST_F(TerminalRenderTest, ASmallerTerminalSaysHowItMustGrow) {
+  const struct {
+    int rows, columns;
+    const char* hint;
+  } cases[] = {{24, 80, "make the window one row taller"},
+               {25, 79, "make the window one column wider"},
+               {20, 60, "make the window 5 rows taller and 20 columns wider"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hint);
+    resizeterm(c.rows, c.columns);
+    RedrawTerminal();
+    std::string notice;
+    for (int row = 0; row < c.rows; ++row) notice += TerminalText(row, 0, c.columns) + "\n";
+    EXPECT_NE(notice.find("TELVARA needs a terminal of at least 80 x 25"), std::string::npos);
+    EXPECT_NE(notice.find("(this one is " + std::to_string(c.columns) + " x " +
+                          std::to_string(c.rows) + ")"),
+              std::string::npos);
+    EXPECT_NE(notice.find(c.hint), std::string::npos) << notice;
+  }
+}
+
 }  // namespace

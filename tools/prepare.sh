@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config libncurses-dev libasound2-dev
-          libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base man-db dpkg-dev file)
+          libhamlib-dev libhamlib-utils libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base man-db dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -213,6 +214,19 @@ void ShowScreenToChild() {
   }
 }
 
+// Asks a terminal smaller than the screen to grow to it (CSI 8 ; rows ; columns t).
+void AskToGrow() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return;
+  }
+  if (size.ws_row >= VideoRows() && size.ws_col >= kColumns) return;
+  const std::string request = "\x1b[8;" + std::to_string(std::max<int>(size.ws_row, VideoRows())) +
+                              ";" + std::to_string(std::max<int>(size.ws_col, kColumns)) + "t";
+  [[maybe_unused]] const ssize_t n =
+      RetryOnInterrupt([&] { return write(STDOUT_FILENO, request.data(), request.size()); });
+}
+
 // Why the program cannot draw on this terminal; empty when it can. A terminal without
 // cursor addressing (TERM=dumb) would show the screen as garbage.
 std::string UnusableTerminal() {
@@ -234,6 +248,11 @@ std::string UnusableTerminal() {
 
 }  // namespace
 
+ScreenOrigin ScreenOriginOnTerminal() {
+  return {std::max(0, (getmaxy(stdscr) - VideoRows()) / 2),
+          std::max(0, (getmaxx(stdscr) - kColumns) / 2)};
+}
+
 std::string TerminalFailure() {
   return terminal.failure;
 }
@@ -244,6 +263,7 @@ bool OpenTerminal() {
   if (!terminal.failure.empty()) return false;
   std::setlocale(LC_ALL, "");
   if (!CatchWindowChanges()) return false;
+  AskToGrow();  // its answer, a changed size, comes as a window change
   terminal.screen = newterm(nullptr, stdout, stdin);
   if (terminal.screen == nullptr) {
     ReleaseWindowChanges();

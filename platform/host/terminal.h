@@ -3,8 +3,10 @@
 // the cells that changed, each as a code page 437 glyph with the attribute's colours, so
 // no byte of the program's text ever reaches the terminal as it came. It renders at most
 // every 10 ms and always before the machine blocks. Keys read from stdin pass through the
-// key decoder into the BIOS keyboard buffer. A terminal smaller than 80 x 25 shows a
-// notice until it grows; a larger one shows the screen at its top left.
+// key decoder into the BIOS keyboard buffer. A terminal smaller than 80 x 25 is asked
+// once at start to grow (xterm's window operation, which terminals that do not allow it
+// ignore) and shows a notice that says how until it does; a larger one shows the
+// screen in its middle.
 //
 // Environment: NO_COLOR (not empty) makes the adapter monochrome, as does a terminal
 // without colours; TELVARA_ESCDELAY (ms, default 50) is the time within which ncurses
@@ -25,6 +27,13 @@ namespace platform {
 bool OpenTerminal();
 // Why OpenTerminal failed, for standard error ("TERM is not set", ...).
 std::string TerminalFailure();
+// Where the screen's top left cell stands on the host terminal, 0-based: the screen
+// centred on a larger terminal.
+struct ScreenOrigin {
+  int row, column;
+  bool operator==(const ScreenOrigin&) const = default;
+};
+ScreenOrigin ScreenOriginOnTerminal();
 // Gives the terminal back as it was found. Idempotent.
 void CloseTerminal();
 // Shows what changed in video memory and the cursor; unless force, not within 10 ms of

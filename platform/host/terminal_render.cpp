@@ -62,17 +62,33 @@ void PlaceCursor(const CursorPlace& place) {
       SetCursorVisibility(kCursorBlock);
       break;
   }
-  wmove(stdscr, place.row, place.column);
+  const ScreenOrigin origin = ScreenOriginOnTerminal();
+  wmove(stdscr, origin.row + place.row, origin.column + place.column);
 }
 
 void ApplyDiff(const FrameDiff& diff) {
+  const ScreenOrigin origin = ScreenOriginOnTerminal();
   for (const CellRun& run : diff.runs) {
     for (size_t i = 0; i < run.cells.size(); ++i) {
       const cchar_t out = renderer.cells.CharOf(run.cells[i]);
-      mvwadd_wch(stdscr, run.row, run.column + int(i), &out);
+      mvwadd_wch(stdscr, origin.row + run.row, origin.column + run.column + int(i), &out);
     }
   }
   if (diff.cursor) PlaceCursor(*diff.cursor);
+}
+
+std::string Count(int n, const std::string& unit) {
+  return (n == 1 ? "one" : std::to_string(n)) + " " + unit + (n == 1 ? "" : "s");
+}
+
+// What the operator can do where the terminal did not grow when asked.
+std::string GrowHint(int columns, int rows) {
+  const int taller = VideoRows() - rows, wider = kColumns - columns;
+  std::string hint = "make the window ";
+  if (taller > 0) hint += Count(taller, "row") + " taller";
+  if (taller > 0 && wider > 0) hint += " and ";
+  if (wider > 0) hint += Count(wider, "column") + " wider";
+  return hint;
 }
 
 std::vector<std::string> NoticeLines(int columns, int rows) {
@@ -80,8 +96,9 @@ std::vector<std::string> NoticeLines(int columns, int rows) {
                            " x " + std::to_string(VideoRows());
   const std::string have =
       "(this one is " + std::to_string(columns) + " x " + std::to_string(rows) + ")";
-  if (need.size() + 1 + have.size() <= size_t(columns)) return {need + " " + have};
-  return {need, have};
+  const std::string hint = GrowHint(columns, rows);
+  if (need.size() + 1 + have.size() <= size_t(columns)) return {need + " " + have, hint};
+  return {need, have, hint};
 }
 
 void ShowNotice(int columns, int rows) {

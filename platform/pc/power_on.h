@@ -1,6 +1,7 @@
-// Switching the PC on: the speaker, the screen and keyboard (the host terminal) and LPT1
-// come up together, before the program runs. The speaker comes first: what it has to
-// say about its setting goes to standard error while that is still readable. The PC
+// Switching the PC on: the speaker, the rig, the screen and keyboard (the host terminal)
+// and LPT1 come up together, before the program runs. The speaker and the rig come
+// first: what they have to say about their settings goes to standard error while that
+// is still readable. The PC
 // declares the switch; the host, whose devices the board is made of, assembles it
 // (host/power_on.cpp).
 #pragma once
