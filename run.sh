@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Builds and starts TELVARA. With TELVARA_COM1 unset it starts the stand-in controller
 # pk232sim on a pseudo-terminal and talks to that; with TELVARA_COM1 set (for example
-# /dev/ttyUSB0) it talks to the real PK-232 there.
+# /dev/ttyUSB0) it talks to the real PK-232 there. With --practice it opens two practice
+# stations whose stand-ins are linked (tools/practice.sh; further options go to both
+# stand-ins, for example --channel-errors 10).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 echo "Building TELVARA (the first time takes a minute)..." >&2
 "$here/tools/prepare.sh" >/dev/null
+
+if [ "${1:-}" = --practice ]; then
+  shift
+  exec "$here/tools/practice.sh" "$@"
+fi
 
 if [ -n "${TELVARA_COM1:-}" ]; then
   exec "$here/build/telvara"
