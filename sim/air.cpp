@@ -11,7 +11,9 @@
 //   PACTOR FEC  the same packets, each sent twice (8 a second)
 //   AMTOR ARQ   3 characters every 450 ms cycle (about 6.7 a second)
 //   AMTOR FEC   each 7-bit character twice at 100 baud, 140 ms (about 7.1 a second)
-// --air-rate sets the characters a second for every mode.
+// --air-rate sets the characters a second for every mode. In a link, a block may fail
+// (--channel-errors, or a far station gone silent): it is repeated in the next cycle, and
+// after the retry limit of blocks failed in a row the link is lost (peer_link.cpp).
 #include "sim/controller.h"
 
 namespace pk232sim {
@@ -22,11 +24,17 @@ struct AirPace {
   int64_t blockMs;
 };
 
-AirPace ModePace(bool amtor, bool unproto) {
-  if (amtor) return unproto ? AirPace{1, 140} : AirPace{3, 450};
-  return unproto ? AirPace{20, 2500} : AirPace{20, 1250};
+AirPace ModePace(bool amtor, bool unproto, int airRate) {
+  AirPace pace = amtor ? (unproto ? AirPace{1, 140} : AirPace{3, 450})
+                       : (unproto ? AirPace{20, 2500} : AirPace{20, 1250});
+  if (airRate > 0) pace.blockMs = static_cast<int64_t>(pace.blockBytes) * 1000 / airRate;
+  return pace;
 }
 }  // namespace
+
+int64_t Controller::CycleMs() const {
+  return ModePace(Amtor(), false, config_.airRate).blockMs;
+}
 
 bool Controller::Airing() const {
   return Unproto() || phase_ == LinkPhase::OwnTurn;
@@ -61,10 +69,13 @@ void Controller::ScheduleAir(int64_t now) {
 
 void Controller::AirTimer(int64_t now) {
   if (!Airing()) return;
-  AirPace pace = ModePace(Amtor(), Unproto());
-  if (config_.airRate > 0) {
-    pace.blockMs = static_cast<int64_t>(pace.blockBytes) * 1000 / config_.airRate;
+  const AirPace pace = ModePace(Amtor(), Unproto(), config_.airRate);
+  if (phase_ == LinkPhase::OwnTurn && BlockFails()) {
+    nextAirSlot_ = now + pace.blockMs;
+    RepeatBlock(now, pace.blockMs);
+    return ScheduleAir(now);
   }
+  retries_ = 0;
   std::string aired;
   size_t taken = 0;
   while (taken < pace.blockBytes && taken < backlog_.size() && Airing()) {
@@ -97,6 +108,11 @@ void Controller::PutOnAir(int64_t now, std::string_view text) {
   lastAiredMs_ = now;
   transcript_.Event(now, "on the air " + QuoteBytes(text));
   if (partner_) PartnerHears(*partner_, text);
+  if (Linked()) {
+    Transmit(AirKind::Text, {}, std::string(text));
+  } else if (Unproto()) {
+    Transmit(AirKind::Unproto, {}, std::string(text));
+  }
   if (hostMode_ && parameters_.at("EAS") == "ON") SendBlock(now, '/', text);
 }
 

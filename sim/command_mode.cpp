@@ -241,7 +241,7 @@ std::string Controller::MaildropAnswer(int64_t now, std::string_view word, std::
 // until its sign-on.
 void Controller::Restart(int64_t now) {
   transcript_.Event(now, "restart");
-  EndLink(now, false);
+  AbandonLink(now, false);
   mode_ = "Pt";
   maildrop_ = false;
   converse_ = false;

@@ -115,6 +115,7 @@ bool Controller::FaultLine(int64_t now, std::string_view word, std::string_view 
     const auto ms = arg.empty() ? kFadeDefaultMs : NumberIn(arg, 1, 600000);
     if (!ms) return false;
     fadeUntil_ = now + *ms;
+    if (Linked()) Transmit(AirKind::Fade, std::to_string(*ms));
   } else if (word == "BURST") {
     const auto n = arg.empty() ? kBurstDefault : NumberIn(arg, 1, 1000000);
     if (!n) return false;
@@ -137,8 +138,8 @@ std::string Controller::Take(int64_t now) {
 }
 
 int64_t Controller::NextDue() const {
-  int64_t next = std::min(
-      {signOnDue_, linkDue_, monitorDue_, garbageDue_, burstDue_, noiseDue_, airDue_});
+  int64_t next = std::min({signOnDue_, linkDue_, monitorDue_, garbageDue_, burstDue_, noiseDue_,
+                           airDue_, lossDue_});
   if (!output_.empty() && !heldByXoff_) next = std::min(next, output_.front().due);
   return next;
 }
@@ -158,6 +159,7 @@ void Controller::Advance(int64_t now) {
       Timer{&Controller::burstDue_, &Controller::BurstTimer},
       Timer{&Controller::noiseDue_, &Controller::NoiseTimer},
       Timer{&Controller::airDue_, &Controller::AirTimer},
+      Timer{&Controller::lossDue_, &Controller::LossTimer},
   };
   for (;;) {
     const Timer* next = &kTimers[0];

@@ -7,7 +7,8 @@
 // restart. Host mode: every command frame answered in an 'O' frame with an error byte,
 // the other blocks sent unasked or only when polled (HPOLL), data frames taken into a
 // transmit buffer that the air drains at the mode's rate and acknowledged when taken,
-// the ARQ link with its simulated partner, listening and unproto/FEC.
+// the ARQ link with its simulated partner or with a linked stand-in, listening and
+// unproto/FEC.
 // Faults, switched by control lines, change what goes out.
 #pragma once
 
@@ -20,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/air_event.h"
 #include "sim/clock.h"
 #include "sim/frames.h"
 #include "sim/host_errors.h"
@@ -56,6 +58,8 @@ struct SimConfig {
   int airRate = 0;               // characters a second on the air; 0: the mode's own
   size_t bufferBytes = 4096;     // transmit buffer; full, the computer is held off
   size_t ackThreshold = 512;     // data acknowledgements wait while the backlog is above
+  bool peerChannel = false;      // calls and the air go to linked stand-ins, not the partner
+  int blockErrorPercent = 0;     // chance that a block sent in a link must be repeated
 };
 
 struct Faults {
@@ -96,6 +100,12 @@ class Controller {
   size_t InputRoom() const;
   // Everything put on the air so far, in order.
   const std::string& OnTheAir() const { return aired_; }
+
+  // The channel to linked stand-ins: what this one has put on it since the last call,
+  // what it hears there, and a station that left it (its MYCALL).
+  std::deque<AirEvent> TakeTransmitted();
+  void Hear(int64_t now, const AirEvent& event);
+  void PeerGone(int64_t now, std::string_view station);
 
  private:
   struct Chunk {
@@ -164,9 +174,26 @@ class Controller {
   void DropBacklog(int64_t now);
   bool Airing() const;
 
+  // peer_link.cpp
+  void Transmit(AirKind kind, std::string arg = {}, std::string text = {});
+  char Family() const;
+  bool FromFarStation(const AirEvent& event) const;
+  void HearCall(int64_t now, const AirEvent& event);
+  void HearAccept(int64_t now, const AirEvent& event);
+  void HearText(int64_t now, const AirEvent& event);
+  void HearOver(int64_t now);
+  void HearBreakIn(int64_t now);
+  void HearEnd(int64_t now);
+  void HearUnproto(int64_t now, const AirEvent& event);
+  bool BlockFails();
+  void RepeatBlock(int64_t now, int64_t cycleMs);
+  void LinkLost(int64_t now);
+  void LossTimer(int64_t now);
+  int64_t CycleMs() const;
+
   // link.cpp
   void StartCall(int64_t now, std::string_view mode, std::string_view call);
-  void IncomingCall(int64_t now, std::string_view call);
+  bool IncomingCall(int64_t now, std::string_view call);
   void LinkTimer(int64_t now);
   void LinkByte(int64_t now, char b, std::string& aired);
   bool ConnectedMessage() const;
@@ -175,6 +202,7 @@ class Controller {
   void StartPartnerTurn(int64_t now);
   void BeginDisconnect(int64_t now);
   void EndLink(int64_t now, bool announce);
+  void AbandonLink(int64_t now, bool announce);
   void MonitorTimer(int64_t now);
   bool Linked() const;
 
@@ -224,6 +252,15 @@ class Controller {
   int64_t burstDue_ = kNever;
   int64_t noiseDue_ = kNever;
   int64_t fadeUntil_ = -1;   // the link fades: errors and repeat requests until then
+  int64_t repeatUntil_ = -1; // a block being repeated
+  int retries_ = 0;          // blocks repeated in a row
+
+  // The channel to linked stand-ins.
+  std::deque<AirEvent> transmitted_;
+  std::string farStation_;    // MYCALL of the stand-in at the other end of the link
+  bool farAnswered_ = false;  // our call was answered
+  int64_t lastHeardMs_ = -1;
+  int64_t lossDue_ = kNever;  // the far station went silent: the link drops then
   int64_t syncUntil_ = -1;   // listening: in step with a station just heard
 };
 

@@ -4,6 +4,7 @@
 // (link messages, received and echoed text, data acknowledgements) go out when they are
 // formed with HPOLL OFF; with HPOLL ON they wait, and each poll "GG" takes one of them,
 // or an empty answer when none waits.
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -181,7 +182,7 @@ void Controller::HostData(int64_t now, const Frame& frame) {
 }
 
 void Controller::SetMode(int64_t now, std::string_view mode) {
-  if (phase_ != LinkPhase::None) EndLink(now, Linked());
+  AbandonLink(now, Linked());
   DropBacklog(now);
   mode_ = std::string(mode);
   sending_ = Unproto();
@@ -191,7 +192,7 @@ void Controller::SetMode(int64_t now, std::string_view mode) {
 
 // The controller leaves host mode in standby; link and listening end with it.
 void Controller::LeaveHostMode(int64_t now) {
-  EndLink(now, false);
+  AbandonLink(now, false);
   DropBacklog(now);
   mode_ = Amtor() ? "AM" : "Pt";
   sending_ = false;
@@ -209,7 +210,8 @@ std::string Controller::StatusBody(int64_t now) const {
 // 0 standby, 1 phasing, 2 changeover, 3 idle, 4 traffic, 5 error, 6 repeat request,
 // 7 in step (sync) with a station heard.
 char Controller::ArqDigit(int64_t now) const {
-  if (Linked() && phase_ != LinkPhase::Disconnecting && now < fadeUntil_) {
+  if (Linked() && phase_ != LinkPhase::Disconnecting &&
+      (now < std::max(fadeUntil_, repeatUntil_) || lossDue_ != kNever)) {
     return sending_ ? '6' : '5';
   }
   switch (phase_) {
@@ -228,7 +230,11 @@ char Controller::ArqDigit(int64_t now) const {
     case LinkPhase::OverToUs:
       return '2';
     case LinkPhase::PartnerTurn:
-      return '4';
+      // A linked stand-in's operator may keep the link idle.
+      return !config_.peerChannel ||
+                     (lastHeardMs_ >= 0 && now - lastHeardMs_ < config_.timing.trafficMs)
+                 ? '4'
+                 : '3';
     case LinkPhase::Disconnecting:
       return '3';
   }

@@ -5,6 +5,9 @@
 // the air and gives the link back after its last line; "AG" takes it back early. An
 // AMTOR link made with a 4-character SELCALL brings no CONNECTED message, as the
 // controller gives one only for 7-character SELCALLs (CCIR 625) and for PACTOR.
+// With a channel to linked stand-ins the far station is another stand-in: a call goes
+// out on the channel and stands once it is answered, and the far side's turns are its
+// operator's (peer_link.cpp).
 #include <utility>
 
 #include "sim/controller.h"
@@ -25,14 +28,22 @@ void Controller::StartCall(int64_t now, std::string_view mode, std::string_view 
   phase_ = LinkPhase::Calling;
   sending_ = true;
   heldPlus_ = false;
-  linkDue_ = now + config_.timing.connectMs;
+  farStation_.clear();
+  farAnswered_ = false;
+  if (config_.peerChannel) {
+    // The call goes out until it is answered or ARQTMO runs out.
+    linkDue_ = now + *NumberIn(parameters_.at("ARQTMO"), 0, 255) * 1000;
+    Transmit(AirKind::Call, who, parameters_.at("MYSELCAL"));
+  } else {
+    linkDue_ = now + config_.timing.connectMs;
+  }
   transcript_.Event(now, "calling " + who);
 }
 
-void Controller::IncomingCall(int64_t now, std::string_view call) {
+bool Controller::IncomingCall(int64_t now, std::string_view call) {
   if (!hostMode_ || phase_ != LinkPhase::None || Unproto()) {
     transcript_.Event(now, "incoming call refused: not in host mode standby or listen");
-    return;
+    return false;
   }
   const bool amtor = Amtor();
   mode_ = amtor ? "AC" : "PG";
@@ -44,11 +55,17 @@ void Controller::IncomingCall(int64_t now, std::string_view call) {
   heldPlus_ = false;
   linkDue_ = now + config_.timing.incomingMs;
   transcript_.Event(now, "called by " + partner_->call);
+  return true;
 }
 
 void Controller::LinkTimer(int64_t now) {
   switch (phase_) {
     case LinkPhase::Calling:
+      if (config_.peerChannel && !farAnswered_) {
+        transcript_.Event(now, "no answer within ARQTMO");
+        return SetMode(now, Amtor() ? "AM" : "Pt");
+      }
+      [[fallthrough]];
     case LinkPhase::Incoming:
       if (ConnectedMessage()) SendBlock(now, 'P', "*** CONNECTED to " + partner_->call + "\r");
       if (phase_ == LinkPhase::Incoming) return StartPartnerTurn(now);
@@ -79,11 +96,15 @@ void Controller::LinkTimer(int64_t now) {
 }
 
 void Controller::StartPartnerTurn(int64_t now) {
+  phase_ = LinkPhase::PartnerTurn;
+  sending_ = false;
+  if (config_.peerChannel) {
+    linkDue_ = kNever;  // the far operator's text comes as it is sent
+    return;
+  }
   PartnerEndOfOver(*partner_);
   const std::vector<std::string> lines = PartnerTurn(*partner_, ClockHour(clock_, now));
   partnerLines_.assign(lines.begin(), lines.end());
-  phase_ = LinkPhase::PartnerTurn;
-  sending_ = false;
   linkDue_ = now + config_.timing.lineMs;
 }
 
@@ -117,6 +138,7 @@ void Controller::Changeover(int64_t now) {
   if (phase_ != LinkPhase::OwnTurn) return;
   phase_ = LinkPhase::OverToPartner;
   linkDue_ = now + config_.timing.overMs;
+  Transmit(AirKind::Over);
   transcript_.Event(now, "over to " + partner_->call);
 }
 
@@ -125,10 +147,12 @@ void Controller::BreakIn(int64_t now) {
   partnerLines_.clear();
   phase_ = LinkPhase::OverToUs;
   linkDue_ = now + config_.timing.overMs;
+  Transmit(AirKind::BreakIn);
   transcript_.Event(now, "break-in");
 }
 
 void Controller::BeginDisconnect(int64_t now) {
+  if (phase_ != LinkPhase::Disconnecting) Transmit(AirKind::End);
   DropBacklog(now);
   phase_ = LinkPhase::Disconnecting;
   partnerLines_.clear();
@@ -144,11 +168,23 @@ void Controller::EndLink(int64_t now, bool announce) {
   DropBacklog(now);
   phase_ = LinkPhase::None;
   linkDue_ = kNever;
+  lossDue_ = kNever;
+  retries_ = 0;
+  repeatUntil_ = -1;
+  farStation_.clear();
   partner_.reset();
   partnerLines_.clear();
   heldPlus_ = false;
   sending_ = false;
   mode_ = Amtor() ? "AM" : "Pt";
+}
+
+// The own side ends the link in the middle of it (a mode command, a restart, host mode
+// left): the far station hears the end.
+void Controller::AbandonLink(int64_t now, bool announce) {
+  if (phase_ == LinkPhase::None) return;
+  if (phase_ != LinkPhase::Disconnecting) Transmit(AirKind::End);
+  EndLink(now, announce);
 }
 
 void Controller::MonitorTimer(int64_t now) {

@@ -1,5 +1,5 @@
 // pk232sim: the stand-in PK-232 on a pseudo-terminal. One thread, one ppoll() over the
-// pty, the control FIFO and the controller's next due time; the signals that end it are
+// pty, the control FIFO, the channel's sockets and the next due time; the signals that end it are
 // blocked except inside ppoll, so an end request is never lost between two waits.
 // Its output never blocks and is never dropped: what the program has not read waits in
 // a queue, and the transcript says how long it waited. While the controller's transmit
@@ -8,17 +8,20 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <vector>
 
 #include "build_version.h"
 #include "sim/control_fifo.h"
 #include "sim/controller.h"
 #include "sim/options.h"
+#include "sim/peer_socket.h"
 #include "sim/pty_link.h"
 #include "sim/transcript.h"
 
@@ -66,6 +69,7 @@ struct Pending {
 struct Sim {
   PtyLink link;
   ControlFifo fifo;
+  PeerSocket channel;
   std::deque<Pending> pending;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
@@ -101,27 +105,39 @@ void ReadLine(Sim& sim, Controller& controller) {
   }
 }
 
-int TimeoutMs(const Controller& controller, int64_t now) {
-  const int64_t due = controller.NextDue();
+int TimeoutMs(const Sim& sim, const Controller& controller, int64_t now) {
+  const int64_t due = std::min(controller.NextDue(), sim.channel.NextDue());
   if (due == kNever) return -1;
   return static_cast<int>(std::min<int64_t>(std::max<int64_t>(due - now, 0), 60000));
 }
 
+void ServeChannel(Sim& sim, Controller& controller, Transcript& transcript, const pollfd* fds) {
+  const int64_t now = sim.Now();
+  PeerNews news = sim.channel.Service(fds, now);
+  for (const std::string& note : news.notes) transcript.Event(now, note);
+  for (const AirEvent& event : news.heard) controller.Hear(now, event);
+  for (const std::string& station : news.gone) controller.PeerGone(now, station);
+}
+
 void Run(Sim& sim, Controller& controller, Transcript& transcript, const sigset_t& waitMask) {
+  std::vector<pollfd> fds;
   while (!endRequested) {
     const int64_t now = sim.Now();
     if (std::string out = controller.Take(now); !out.empty()) {
       sim.pending.push_back({now, std::move(out)});
     }
+    for (const AirEvent& event : controller.TakeTransmitted()) sim.channel.Send(event);
     WritePending(sim, transcript, now);
     const short in = controller.InputRoom() > 0 ? POLLIN : 0;
-    pollfd fds[2] = {{sim.link.master, in, 0}, {sim.fifo.reader, POLLIN, 0}};
+    fds = {{sim.link.master, in, 0}, {sim.fifo.reader, POLLIN, 0}};
     if (!sim.pending.empty()) fds[0].events |= POLLOUT;
-    const int timeout = TimeoutMs(controller, now);
+    sim.channel.Watch(fds);
+    const int timeout = TimeoutMs(sim, controller, now);
     timespec ts{timeout / 1000, (timeout % 1000) * 1000000L};
-    const int ready =
-        ppoll(fds, sim.fifo.reader >= 0 ? 2 : 1, timeout < 0 ? nullptr : &ts, &waitMask);
+    // A negative descriptor is skipped by poll: the FIFO when there is none.
+    const int ready = ppoll(fds.data(), fds.size(), timeout < 0 ? nullptr : &ts, &waitMask);
     if (ready < 0) continue;  // EINTR: an end request, or nothing
+    ServeChannel(sim, controller, transcript, fds.data() + 2);
     if (fds[0].revents & POLLIN) {
       ReadLine(sim, controller);
     } else if (fds[0].revents & (POLLHUP | POLLERR)) {
@@ -173,6 +189,8 @@ int main(int argc, char** argv) {
   Sim sim;
   // The symlink comes last: once it is there, everything else is ready.
   bool ok = options.controlPath.empty() || OpenControlFifo(sim.fifo, options.controlPath, error);
+  if (ok && !options.peerListen.empty()) ok = sim.channel.Listen(options.peerListen, error);
+  if (ok && !options.peerConnect.empty()) ok = sim.channel.Connect(options.peerConnect, error);
   if (ok) ok = OpenPtyLink(sim.link, error);
   if (ok && !options.linkPath.empty()) ok = MakeSymlink(sim.link, options.linkPath, error);
   if (ok) {

@@ -39,7 +39,8 @@ bool* SwitchOption(std::string_view name, SimConfig& c) {
 bool WantsValue(std::string_view name) {
   SimConfig config;
   return name == "--link" || name == "--transcript" || name == "--control" || name == "--fault" ||
-         name == "--seed" || name == "--air-rate" || TimingOption(name, config.timing) != nullptr ||
+         name == "--seed" || name == "--air-rate" || name == "--peer" || name == "--peer-listen" ||
+         name == "--channel-errors" || TimingOption(name, config.timing) != nullptr ||
          SizeOption(name, config) != nullptr;
 }
 
@@ -52,6 +53,14 @@ bool TakeValue(std::string_view name, std::string_view value, Options& o, std::s
     o.controlPath = value;
   } else if (name == "--fault") {
     o.faults.emplace_back(value);
+  } else if (name == "--peer" || name == "--peer-listen") {
+    if (value.empty()) return error = std::string(name) + " wants an address", false;
+    (name == "--peer" ? o.peerConnect : o.peerListen) = value;
+    o.config.peerChannel = true;
+  } else if (name == "--channel-errors") {
+    const auto n = NumberIn(value, 0, 100);
+    if (!n) return error = "--channel-errors wants a percentage (0-100)", false;
+    o.config.blockErrorPercent = static_cast<int>(*n);
   } else if (name == "--seed") {
     const auto n = NumberIn(value, 0, 0xFFFFFFFF);
     if (!n) return error = "--seed wants a number", false;
@@ -140,13 +149,19 @@ const char* UsageText() {
          "  --buffer BYTES         transmit buffer; full, the computer is held off (4096)\n"
          "  --ack-threshold BYTES  data acknowledgements wait while the backlog is\n"
          "                         above this (512)\n"
-         "  --seed N               random source for garbage and monitored lines\n"
+         "  --peer-listen ADDR     link stand-ins that connect to ADDR on one channel:\n"
+         "                         a Unix socket path, a port (on 127.0.0.1) or HOST:PORT\n"
+         "  --peer ADDR            link with the stand-in listening at ADDR\n"
+         "  --channel-errors PCT   chance in percent that a block sent in a link must be\n"
+         "                         repeated (0)\n"
+         "  --seed N               random source for garbage, monitored lines and errors\n"
          "  --no-ack               no '_' \"XX\" acknowledgement of data frames\n"
          "  -h, --help             this text\n"
          "  -V, --version          the version of pk232sim and of its build\n"
          "Control lines: silent, wrong-signon, garbage, cut, burst [N], pause [MS],\n"
          "noise [N] (N bytes of line noise at about 9600 baud), fade [MS] (the link\n"
-         "reports errors and repeat requests), normal, connect CALL, disconnect.\n"
+         "reports errors and repeat requests, on a linked stand-in too), normal,\n"
+         "connect CALL, disconnect.\n"
          "The link is removed when pk232sim ends (SIGTERM, SIGINT, SIGHUP).\n";
 }
 

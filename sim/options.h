@@ -13,6 +13,8 @@ struct Options {
   std::string transcriptPath;       // --transcript
   std::string controlPath;          // --control: the FIFO of control lines
   std::vector<std::string> faults;  // --fault, each applied like a control line at start
+  std::string peerListen;           // --peer-listen: linked stand-ins connect here
+  std::string peerConnect;          // --peer: the linked stand-in to connect to
   SimConfig config;
   bool help = false;
   bool version = false;
