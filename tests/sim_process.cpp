@@ -111,6 +111,19 @@ std::string SimProcess::SentText() const {
   return text;
 }
 
+std::string SimProcess::AiredText() const {
+  std::string text;
+  for (const std::string& line : Transcript()) {
+    const size_t at = line.find(" EV on the air \"");
+    if (at != std::string::npos && line.back() == '"') text += Unquoted(line.substr(at + 15));
+  }
+  return text;
+}
+
+std::vector<std::string> SimProcess::Transcript() const {
+  return TranscriptLines(dir_ + "/transcript.txt");
+}
+
 bool SimProcess::WaitReceived(const std::string& needle, int timeoutMs) const {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < end) {
