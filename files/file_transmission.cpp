@@ -48,6 +48,7 @@ platform::ByteFile sendFile;
 bool ctrlZRead = false;
 bool lastFileByteWasCr = false;
 bool lfOwed = false;  // a line end of CR or LF alone: its CR is taken, the LF comes next
+
 uint32_t acksAtStart = 0;  // the controller's acknowledgements before the file
 uint32_t chunksSent = 0;
 uint64_t progressDueMs = 0;
@@ -185,8 +186,8 @@ bool AwaitTaking(uint8_t& stopKey) {
 
 void ReportEnd(uint8_t stopKey, int readError, bool timedOut) {
   if (timedOut) {
-    ShowMessage("No acknowledgement for " + NumberText(kAckTimeLimitMs / 1000) + " s: " +
-                    fileNameBox.fileName + " STOPPED !",
+    ShowMessage("No acknowledgement for " + NumberText(kAckTimeLimitMs / 1000) +
+                    " s: " + fileNameBox.fileName + " STOPPED !",
                 'y');
     return;
   }

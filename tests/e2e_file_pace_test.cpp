@@ -57,9 +57,9 @@ TEST(FilePaceEndToEnd, AFileGoesChunkByChunkAsTheControllerAcknowledges) {
       20000));
   // A typed word is acknowledged: the controller is one that acknowledges.
   tmux.SendKeys({"-l", "de "});
-  ASSERT_TRUE(tmux.WaitFor([&](const std::vector<std::string>&) {
-    return sim.AiredText() == "de ";
-  }, 15000)) << sim.Received();
+  ASSERT_TRUE(tmux.WaitFor(
+      [&](const std::vector<std::string>&) { return sim.AiredText() == "de "; }, 15000))
+      << sim.Received();
 
   tmux.SendKeys({"M-s"});
   ASSERT_TRUE(tmux.WaitForText("File name to transmit or RETURN for None:"));
@@ -102,9 +102,9 @@ TEST(FilePaceEndToEnd, AFileGoesChunkByChunkAsTheControllerAcknowledges) {
   for (char c : text) {
     if (c != '\n') aired += c;
   }
-  EXPECT_TRUE(tmux.WaitFor([&](const std::vector<std::string>&) {
-    return sim.AiredText().size() >= 3 + aired.size();
-  }, 30000));
+  EXPECT_TRUE(tmux.WaitFor(
+      [&](const std::vector<std::string>&) { return sim.AiredText().size() >= 3 + aired.size(); },
+      30000));
   EXPECT_EQ(sim.AiredText(), "de " + aired);
   // The progress gone, the serial settings are back.
   EXPECT_TRUE(tmux.WaitFor(StatusShows("9600Bd")));

@@ -328,8 +328,7 @@ class AckedSendingTest : public FileTransmissionTest {
   std::vector<DataFrameTimes> DataFrames() const {
     std::vector<DataFrameTimes> frames;
     const std::string sent = wire->SentText();
-    for (size_t at = sent.find("\x01 "); at != std::string::npos;
-         at = sent.find("\x01 ", at + 1)) {
+    for (size_t at = sent.find("\x01 "); at != std::string::npos; at = sent.find("\x01 ", at + 1)) {
       frames.push_back({wire->sent[at].atMs, wire->sent[sent.find('\x17', at)].atMs});
     }
     return frames;
@@ -415,12 +414,13 @@ TEST_P(AckWaitStopTest, StopsTheFileWithinTheChunk) {
   EXPECT_EQ(RowText(19, 2, 10), std::string(9, ' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WaitStops, AckWaitStopTest,
-    ::testing::Values(WaitStopCase{"Esc", "", "\x1b"},
-                      WaitStopCase{"KeysBeforeEscDoNotDelayIt", "", "ab\x1b"},
-                      WaitStopCase{"LinkDown", Frame("P*** DISCONNECTED: DK5XY\r"), ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+const WaitStopCase kWaitStops[] = {
+    {"Esc", "", "\x1b"},
+    {"KeysBeforeEscDoNotDelayIt", "", "ab\x1b"},
+    {"LinkDown", Frame("P*** DISCONNECTED: DK5XY\r"), ""},
+};
+INSTANTIATE_TEST_SUITE_P(WaitStops, AckWaitStopTest, ::testing::ValuesIn(kWaitStops),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The status line from column 55 while the file goes, and after it. The chunks go at
 // 1120, 5800, 10480 and 15160 ms, each acknowledged 3000 ms after its 1640 ms: the pace
@@ -444,9 +444,10 @@ TEST_F(AckedSendingTest, TheStatusLineShowsTheProgressEverySecondUntilTheEnd) {
   ASSERT_EQ(seen.size(), expected.size());
   for (size_t i = 0; i < seen.size(); ++i) {
     SCOPED_TRACE(seen[i].first);
-    EXPECT_EQ(seen[i].second, expected[i].second + std::string(26 - expected[i].second.size(), ' '));
+    const std::string& text = expected[i].second;
+    EXPECT_EQ(seen[i].second, text + std::string(26 - text.size(), ' '));
   }
-  EXPECT_EQ(RowText(25, 55, 80), " 9600Bd\xb3" "COM1\xb3TELVARA 1.15 ");
+  EXPECT_EQ(RowText(25, 55, 80), std::string(" 9600Bd\xb3") + "COM1\xb3TELVARA 1.15 ");
 }
 
 struct AltSCase {
