@@ -10,9 +10,12 @@
 // alone is shown with the LF that takes the pane to a new row (an LF is never sent).
 #include "files/file_transmission.h"
 
+#include <algorithm>
+
 #include "base/ascii.h"
 #include "files/capture_file.h"
 #include "files/file_name_box.h"
+#include "files/send_progress.h"
 #include "link/alerts.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
@@ -20,7 +23,9 @@
 #include "link/receive_path.h"
 #include "platform/dos/dos_files.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/timer.h"
+#include "screen/date_time.h"
 #include "screen/keys.h"
 #include "screen/message_window.h"
 #include "screen/panes.h"
@@ -31,6 +36,11 @@
 namespace {
 
 inline constexpr unsigned kWordOutPauseMs = 1000;
+// A chunk takes 12 s on the air at AMTOR's 6.7 characters a second, and the controller
+// holds its acknowledgement while its buffer is busy: 512 bytes and a chunk drain in
+// 90 s at that rate. Two minutes without one is a controller that takes nothing.
+inline constexpr uint64_t kAckTimeLimitMs = 120'000;
+inline constexpr uint64_t kProgressEveryMs = 1000;
 
 using Chunk = PString<kDataFrameText>;
 
@@ -38,6 +48,10 @@ platform::ByteFile sendFile;
 bool ctrlZRead = false;
 bool lastFileByteWasCr = false;
 bool lfOwed = false;  // a line end of CR or LF alone: its CR is taken, the LF comes next
+
+uint32_t acksAtStart = 0;  // the controller's acknowledgements before the file
+uint32_t chunksSent = 0;
+uint64_t progressDueMs = 0;
 
 bool SendFileAtEnd() {
   return !lfOwed && (ctrlZRead || platform::Eof(sendFile));
@@ -102,12 +116,26 @@ Chunk TakeChunk(uint8_t stopKey, int& readError) {
   return chunk;
 }
 
+// The clock on the top edge goes on with the progress: a file may take an hour.
+void ShowProgress() {
+  ShowProgressItem(SendProgressText(platform::NowMs()));
+  UpdateClock();
+  progressDueMs = platform::NowMs() + kProgressEveryMs;
+}
+
+void ShowProgressWhenDue() {
+  if (platform::NowMs() >= progressDueMs) ShowProgress();
+}
+
+// A byte a call, with the pauses a whole string gives, so that the progress goes on
+// while a chunk does.
 void SendChunk(const Chunk& chunk) {
-  if (hostModeState.maildropCheck) {
-    SendString(chunk);
-  } else {
-    SendString(DataFrame(chunk));
+  const Text frame = hostModeState.maildropCheck ? Text(chunk.view()) : DataFrame(chunk);
+  for (char c : frame.view()) {
+    SendString(std::string_view(&c, 1));
+    ShowProgressWhenDue();
   }
+  ++chunksSent;
 }
 
 // One key; an extended key is taken whole and stops nothing. A stop already decided
@@ -117,7 +145,52 @@ uint8_t ReadStopKey(uint8_t stopKey) {
   return ReadWholeKey().ch;
 }
 
-void ReportEnd(uint8_t stopKey, int readError) {
+// A controller that has acknowledged a data frame takes the file at the pace of the
+// air: each chunk waits for the acknowledgement of the one before. One that never has
+// (an old firmware) is not held; out of host mode nothing is acknowledged.
+bool AckPaced() {
+  return linkStatus.dataAcks != 0 && !hostModeState.maildropCheck && !hostModeState.dumbTerminal;
+}
+
+enum class AckWait { kAcked, kStopped, kTimedOut };
+
+// The controller's frames, the keys (every one that waits, so that ESC is not queued
+// behind others) and the progress are served meanwhile.
+AckWait AwaitChunkAck(uint8_t& stopKey) {
+  const uint64_t giveUpMs = platform::NowMs() + kAckTimeLimitMs;
+  for (;;) {
+    if (RxDataWaiting()) ReadHostFrames();
+    if (linkStatus.dataAcks - acksAtStart >= chunksSent) return AckWait::kAcked;
+    while (stopKey != ESC && platform::KeyPressed()) stopKey = ReadStopKey(stopKey);
+    if (stopKey == ESC || LinkDown()) {
+      stopKey = ESC;
+      return AckWait::kStopped;
+    }
+    const uint64_t now = platform::NowMs();
+    if (now >= giveUpMs) return AckWait::kTimedOut;
+    ShowProgressWhenDue();
+    platform::Halt(unsigned(std::min(giveUpMs, progressDueMs) - now));
+  }
+}
+
+// After the chunk has gone; false when the controller took nothing within the limit.
+bool AwaitTaking(uint8_t& stopKey) {
+  if (AckPaced() && stopKey != ESC) {
+    const AckWait got = AwaitChunkAck(stopKey);
+    if (got == AckWait::kTimedOut) return false;
+    if (got == AckWait::kStopped) return true;
+  }
+  NoteBytesTaken(platform::FilePos(sendFile), platform::NowMs());
+  return true;
+}
+
+void ReportEnd(uint8_t stopKey, int readError, bool timedOut) {
+  if (timedOut) {
+    ShowMessage("No acknowledgement for " + NumberText(kAckTimeLimitMs / 1000) +
+                    " s: " + fileNameBox.fileName + " STOPPED !",
+                'y');
+    return;
+  }
   if (readError != 0) {
     Alert("P");
     ShowMessage(" READ ERROR in file: " + fileNameBox.fileName + " !", 'y');
@@ -209,20 +282,30 @@ void TransmitFile() {
   ShowMessage("Reading the file: " + fileNameBox.fileName + "   To STOP use ESC!!", 'n');
   uint8_t stopKey = ' ';
   int readError = 0;
+  bool taken = true;
   SetWordOut(false);
+  acksAtStart = linkStatus.dataAcks;
+  chunksSent = 0;
+  StartSendProgress(platform::FileSize(sendFile), platform::NowMs());
+  statusState.progressItem = SendProgressText(platform::NowMs());
   DrawStatusLine();
+  progressDueMs = platform::NowMs() + kProgressEveryMs;
   do {
     if (LinkDown()) {
       stopKey = ESC;  // nothing more goes out, not even an empty frame
       break;
     }
     SendChunk(TakeChunk(stopKey, readError));
+    NoteBytesSent(platform::FilePos(sendFile));
     stopKey = ReadStopKey(stopKey);
     if (!hostModeState.maildropCheck && RxDataWaiting()) ReadHostFrames();
-  } while (!SendFileAtEnd() && stopKey != ESC && readError == 0);
-  ReportEnd(stopKey, readError);
+    taken = AwaitTaking(stopKey);
+    ShowProgressWhenDue();
+  } while (!SendFileAtEnd() && stopKey != ESC && readError == 0 && taken);
+  ReportEnd(stopKey, readError, !taken);
   platform::Close(sendFile);
   platform::Delay(kWordOutPauseMs);
   SetWordOut(true);
+  statusState.progressItem.clear();
   DrawStatusLine();
 }

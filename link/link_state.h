@@ -20,6 +20,9 @@ struct LinkStatus {
   PString<15> statusFrame;
   PString<40> linkMessage;
   bool lastRxWasCR = false;
+  // Data frames the controller has acknowledged as taken, counted from the start; it
+  // holds an acknowledgement back while its transmit buffer is busy.
+  uint32_t dataAcks = 0;
 };
 extern LinkStatus linkStatus;
 

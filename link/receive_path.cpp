@@ -132,13 +132,21 @@ void HandleLinkMessage() {
   if (message.find(':') != std::string_view::npos) linkStatus.linkState = LinkState::kStandby;
 }
 
+// "XX" and a controller LF: a data frame has been taken. The file sender paces itself
+// by the count.
+bool NoteDataAck(std::string_view message) {
+  if (message.find(std::string_view("XX\0", 3)) == std::string_view::npos) return false;
+  ++linkStatus.dataAcks;
+  return true;
+}
+
 // The body is written without its ETB and without the 0 of a controller LF, which
 // would show as glyphs in the transmit pane.
 void HandleMessage() {
   platform::console.textAttr = colours.delayedTextColour;
   if (!CollectFrameBody(kMessageBody)) return;
   const std::string_view message = linkStatus.linkMessage.view();
-  if (message.find(std::string_view("XX\0", 3)) != std::string_view::npos) return;
+  if (NoteDataAck(message)) return;
   Text body;
   for (char c : message.substr(0, message.find(char(ETB)))) {
     if (c != 0) body += c;

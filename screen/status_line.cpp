@@ -45,6 +45,8 @@ inline constexpr char kFrameEdge = '\xCD';    // the frame's double horizontal l
 inline constexpr std::size_t kMaildropWidth = 13;
 inline constexpr uint8_t kOwnCallColumn = 55;
 inline constexpr uint8_t kTopEdgeLast = 79;  // the corner follows
+inline constexpr uint8_t kProgressColumn = 55;
+inline constexpr std::size_t kProgressWidth = platform::kColumns - kProgressColumn + 1;
 
 void Item(uint8_t attr, std::string_view text) {
   console.textAttr = attr;
@@ -111,6 +113,14 @@ Text BaudItem() {
   return baud + "Bd";
 }
 
+// Cut or filled with blanks to the row's end.
+void ProgressItem() {
+  std::string item(statusState.progressItem.view().substr(0, kProgressWidth));
+  item.resize(kProgressWidth, ' ');
+  PlaceCursor(kProgressColumn, kStatusRow);
+  Item(colours.status2Colour, item);
+}
+
 void WriteStatusItems() {
   Item(colours.status1Colour, " F1=Help ");
   Item(colours.status2Colour, ModeItem());
@@ -122,6 +132,10 @@ void WriteStatusItems() {
        linkStatus.statusText.empty() ? std::string_view("      ") : linkStatus.statusText.view());
   DirectionItem();
   ConsoleItem(colours.status1Colour, operating.wordOut ? " WO On " : " WO Off");
+  if (!statusState.progressItem.empty()) {
+    ProgressItem();
+    return;
+  }
   if (capture.captureOpen) {
     ConsoleItem(colours.status2Colour, "   Receive file OPEN   ");
     return;
@@ -260,6 +274,18 @@ void UpdateClock() {
   }
   ShowCursor();
   PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);
+}
+
+// Redrawn alone, once a second while a file goes: the whole line would cost the message
+// window's hold in the dumb terminal, where the line shows no items.
+void ShowProgressItem(std::string_view item) {
+  statusState.progressItem = Text(item);
+  if (item.empty() || hostModeState.maildropCheck || hostModeState.dumbTerminal) return;
+  const uint8_t column = CursorColumn(), row = CursorRow();
+  HideCursor();
+  ProgressItem();
+  PlaceCursor(column, row);
+  ShowCursor();
 }
 
 // The edge is drawn again under the item first, so that a shorter item leaves nothing

@@ -11,6 +11,7 @@ struct StatusState {
   PString<5> timeShown;      // the time last written on the top edge; empty at start
   bool keyBarShown = false;  // the key bar covers the divider row
   Text ownCallItem;          // the own-call item last shown, drawn again with the frame
+  Text progressItem;         // a file's progress while it is sent; empty otherwise
 };
 extern StatusState statusState;
 
@@ -21,5 +22,9 @@ void UpdateClock();
 // The own call (after F2) or selcall (after F3) on the top edge from column 55; kept,
 // so that a frame drawn anew shows it again.
 void ShowOwnCallItem(std::string_view item);
+// A file's progress on the status line from column 55, in the place of the capture,
+// baud, port and program items; kept, so that the line drawn anew shows it again. An
+// empty item writes nothing: the next DrawStatusLine gives those items back.
+void ShowProgressItem(std::string_view item);
 void ShowKeyBar();
 void ShowHelp();

@@ -312,6 +312,144 @@ TEST_F(FileTransmissionTest, AltSClosesTheCaptureFileAndF8KeepsItOpen) {
   EXPECT_EQ(watch.messages.front(), "Receive file is closed!!");
 }
 
+// A controller that acknowledges each data frame when it has taken it, and holds the
+// acknowledgement while its buffer is busy: here each comes ackDelayMs after the frame.
+class AckedSendingTest : public FileTransmissionTest {
+ protected:
+  void SetUp() override {
+    FileTransmissionTest::SetUp();
+    linkStatus.dataAcks = 1;  // typed text was acknowledged before
+    wire->ackDelayMs = 3000;
+  }
+  struct DataFrameTimes {
+    uint64_t sohMs, etbMs;
+  };
+  // Machine times of the head and the end of each data frame sent.
+  std::vector<DataFrameTimes> DataFrames() const {
+    std::vector<DataFrameTimes> frames;
+    const std::string sent = wire->SentText();
+    for (size_t at = sent.find("\x01 "); at != std::string::npos; at = sent.find("\x01 ", at + 1)) {
+      frames.push_back({wire->sent[at].atMs, wire->sent[sent.find('\x17', at)].atMs});
+    }
+    return frames;
+  }
+  std::string Chunks(size_t count, char c) const {
+    std::string frames;
+    for (size_t i = 0; i < count; ++i) frames += Frame(" " + std::string(79, c));
+    return frames;
+  }
+};
+
+TEST_F(AckedSendingTest, EachChunkLeavesOnlyAfterTheAcknowledgementOfTheOneBefore) {
+  Put("ACKED.TXT", std::string(300, 'a'));
+  MessageWatch watch;
+  Send("ACKED.TXT");
+  EXPECT_EQ(Text(), Chunks(3, 'a') + Frame(" " + std::string(63, 'a')));
+  const std::vector<DataFrameTimes> frames = DataFrames();
+  ASSERT_EQ(frames.size(), 4u);
+  for (size_t i = 1; i < frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(frames[i].sohMs, frames[i - 1].etbMs + 3000);
+    EXPECT_LE(frames[i].sohMs, frames[i - 1].etbMs + 3200);  // and at once after it
+  }
+  // The end waits for the last chunk's acknowledgement too.
+  const size_t woy = wire->SentText().rfind(Frame("OWOY"));
+  EXPECT_GE(wire->sent[woy].atMs, frames.back().etbMs + 3000 + 1000);
+  EXPECT_EQ(watch.messages.back(), "End of reading file: ACKED.TXT !");
+  EXPECT_EQ(Tones(), 0u);
+}
+
+TEST_F(AckedSendingTest, AControllerThatNeverAcknowledgedIsNotWaitedFor) {
+  linkStatus.dataAcks = 0;
+  wire->ackDelayMs.reset();
+  Put("OLD.TXT", std::string(300, 'o'));
+  MessageWatch watch;
+  Send("OLD.TXT");
+  const std::vector<DataFrameTimes> frames = DataFrames();
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_LE(frames[1].sohMs, frames[0].etbMs + 100);
+  EXPECT_EQ(watch.messages.back(), "End of reading file: OLD.TXT !");
+}
+
+TEST_F(AckedSendingTest, TwoMinutesWithoutAnAcknowledgementStopTheFile) {
+  wire->acksLeft = 1;
+  Put("STUCK.TXT", std::string(300, 's'));
+  MessageWatch watch;
+  Send("STUCK.TXT");
+  EXPECT_EQ(Text(), Chunks(2, 's'));  // the third chunk never goes
+  EXPECT_EQ(watch.messages.back(), "No acknowledgement for 120 s: STUCK.TXT STOPPED !");
+  EXPECT_EQ(Tones(), 3u);
+  const size_t woy = wire->SentText().rfind(Frame("OWOY"));
+  EXPECT_GE(wire->sent[woy].atMs, DataFrames()[1].etbMs + 120000);
+  EXPECT_TRUE(operating.wordOut);
+}
+
+// Something happens at 4000 ms, while the sender waits for the acknowledgement of its
+// first chunk (which comes at about 12660 ms).
+struct WaitStopCase {
+  const char* name;
+  std::string controllerSays;
+  std::string keys;
+};
+
+void PrintTo(const WaitStopCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AckWaitStopTest : public AckedSendingTest,
+                        public ::testing::WithParamInterface<WaitStopCase> {};
+
+TEST_P(AckWaitStopTest, StopsTheFileWithinTheChunk) {
+  const WaitStopCase& c = GetParam();
+  wire->ackDelayMs = 10000;
+  Put("WAIT.TXT", std::string(300, 'w'));
+  wire->Deliver(c.controllerSays, 4000);
+  TypeKeysAt(4000, c.keys);
+  MessageWatch watch;
+  Send("WAIT.TXT");
+  EXPECT_EQ(Text(), Chunks(1, 'w') + Frame("OTC"));
+  // After the stop message and its tones, long before the acknowledgement.
+  EXPECT_LT(wire->sent[wire->SentText().rfind(Frame("OTC"))].atMs, 6000u);
+  EXPECT_EQ(watch.messages.back(), "Reading is STOPPED ! ( ESC or Link down)");
+  EXPECT_EQ(RowText(19, 2, 10), std::string(9, ' '));
+}
+
+const WaitStopCase kWaitStops[] = {
+    {"Esc", "", "\x1b"},
+    {"KeysBeforeEscDoNotDelayIt", "", "ab\x1b"},
+    {"LinkDown", Frame("P*** DISCONNECTED: DK5XY\r"), ""},
+};
+INSTANTIATE_TEST_SUITE_P(WaitStops, AckWaitStopTest, ::testing::ValuesIn(kWaitStops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The status line from column 55 while the file goes, and after it. The chunks go at
+// 1120, 5800, 10480 and 15160 ms, each acknowledged 3000 ms after its 1640 ms: the pace
+// is 79 bytes in 4.7 s, and the time left counts down between acknowledgements.
+TEST_F(AckedSendingTest, TheStatusLineShowsTheProgressEverySecondUntilTheEnd) {
+  Put("PROGRESS.TXT", std::string(300, 'p'));
+  const std::vector<std::pair<uint64_t, std::string>> expected{
+      {2000, " TX 0/300 -:--"},     // the first chunk under way, no pace yet
+      {6500, " TX 79/300 0:13"},    // acknowledged at 5740 ms: 221 bytes to go
+      {7500, " TX 79/300 0:12"},    // the second chunk under way
+      {9500, " TX 158/300 0:10"},   // waiting for its acknowledgement
+      {10000, " TX 158/300 0:10"},  // (rounded up to the second)
+      {10500, " TX 158/300 0:09"},
+      {19500, " TX 300/300 0:00"},  // the last one acknowledged at 19460 ms
+  };
+  std::vector<std::pair<uint64_t, std::string>> seen;
+  for (const auto& [at, text] : expected) {
+    RunAt(at, [&seen, at] { seen.emplace_back(at, RowText(25, 55, 80)); });
+  }
+  Send("PROGRESS.TXT");
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(seen[i].first);
+    const std::string& text = expected[i].second;
+    EXPECT_EQ(seen[i].second, text + std::string(26 - text.size(), ' '));
+  }
+  EXPECT_EQ(RowText(25, 55, 80), std::string(" 9600Bd\xb3") + "COM1\xb3TELVARA 1.15 ");
+}
+
 struct AltSCase {
   const char* name;
   LinkState state;

@@ -138,11 +138,14 @@ TEST_F(ReceivePathTest, BackspaceErasesInPactorAndIsIgnoredInAmtor) {
   EXPECT_EQ(RowText(17, 2, 3), "ab");
 }
 
+// The acknowledgements are counted: the file sender waits on them.
 TEST_F(ReceivePathTest, UnderscoreMessagesShowInTheTransmitPaneExceptAcknowledgements) {
-  Receive(Frame('_', "XX\n"));
+  Receive(Frame('_', "XX\n") + Frame('_', std::string("XX\0", 3)));
   EXPECT_EQ(RowText(19, 2, 4), "   ");
-  Receive(Frame('_', "HELLO"));
-  EXPECT_EQ(RowText(19, 2, 6), "HELLO");
+  EXPECT_EQ(linkStatus.dataAcks, 2u);
+  Receive(Frame('_', "HELLO") + Frame('_', "XX"));
+  EXPECT_EQ(RowText(19, 2, 8), "HELLOXX");
+  EXPECT_EQ(linkStatus.dataAcks, 2u);
 }
 
 // A message breaks the transmit pane's line at a space past column 66, but received text

@@ -110,6 +110,19 @@ std::string SimProcess::SentText() const {
   return text;
 }
 
+std::string SimProcess::AiredText() const {
+  std::string text;
+  for (const std::string& line : Transcript()) {
+    const size_t at = line.find(" EV on the air \"");
+    if (at != std::string::npos && line.back() == '"') text += Unquoted(line.substr(at + 15));
+  }
+  return text;
+}
+
+std::vector<std::string> SimProcess::Transcript() const {
+  return TranscriptLines(dir_ + "/transcript.txt");
+}
+
 bool SimProcess::WaitReceived(const std::string& needle, int timeoutMs) const {
   return WaitUntil([&] { return Received().find(needle) != std::string::npos; }, timeoutMs);
 }

@@ -24,6 +24,10 @@ class SimProcess {
   std::string Received() const;
   // The bodies of the text frames it sent, in order, as the bytes they carried.
   std::string SentText() const;
+  // What it put on the air, in order, as the bytes it carried.
+  std::string AiredText() const;
+  // Its transcript's whole lines.
+  std::vector<std::string> Transcript() const;
   // Waits until the received bytes contain needle.
   bool WaitReceived(const std::string& needle, int timeoutMs = 15000) const;
   // A line on the control channel ("connect DL1ABC", "burst 5000", ...).

@@ -2,11 +2,13 @@
 // machine time, and delivers scripted bytes at their due times on the virtual clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/pc/machine.h"
@@ -29,9 +31,17 @@ class TestWire : public platform::Wire {
   bool IsOpen() const override { return open_; }
   // What a controller in host mode answers each status poll with; none when empty.
   std::string pollAnswer;
+  // A controller that acknowledges each whole data frame ('_' "XX" LF) this long after
+  // its ETB, the first acksLeft of them; none when unset.
+  std::optional<uint64_t> ackDelayMs;
+  size_t acksLeft = SIZE_MAX;
   void Send(uint8_t byte) override {
     sent.push_back({platform::NowMs(), byte});
     if (!pollAnswer.empty() && SentEndsWith("\x01OOP\x17")) DeliverNow(pollAnswer);
+    if (ackDelayMs && DataFrameEnds(byte) && acksLeft > 0) {
+      --acksLeft;
+      Deliver(std::string_view("\x01_XX\n\x17", 6), platform::NowMs() + *ackDelayMs);
+    }
   }
   void SetLine(const platform::LineSettings& l) override { line = l; }
   void SetModemLines(bool d, bool r) override { dtr = d, rts = r; }
@@ -77,7 +87,27 @@ class TestWire : public platform::Wire {
   }
 
  private:
+  // Follows the frames sent: true at the ETB of a data frame (SOH, space, body).
+  bool DataFrameEnds(uint8_t byte) {
+    const bool escaped = std::exchange(escaped_, false);
+    if (escaped) return false;
+    if (byte == 0x01) {
+      frameHead_ = true;
+      inData_ = false;
+    } else if (frameHead_) {
+      frameHead_ = false;
+      inData_ = byte == ' ';
+    } else if (inData_ && byte == 0x10) {
+      escaped_ = true;
+    } else if (inData_ && byte == 0x17) {
+      inData_ = false;
+      return true;
+    }
+    return false;
+  }
+
   bool open_ = false;
+  bool frameHead_ = false, inData_ = false, escaped_ = false;
   std::deque<SentByte> scheduled_;
   std::deque<uint8_t> arrived_;
 };
