@@ -14,6 +14,7 @@
 #include "core/command_line.h"
 #include "core/main_loop.h"
 #include "core/program_end.h"
+#include "core/program_state.h"
 #include "files/call_list.h"
 #include "files/capture_file.h"
 #include "link/controller_startup.h"
@@ -80,6 +81,7 @@ void ResetRunTimeState() {
 }  // namespace
 
 void StartUp() {
+  JoinFloors();
   platform::ClrScr();
   InstallExitHandler();
   platform::console.checkBreak = false;

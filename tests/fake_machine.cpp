@@ -15,6 +15,7 @@
 #include "config/installation_screen.h"
 #include "config/settings.h"
 #include "core/command_line.h"
+#include "core/program_state.h"
 #include "files/call_list.h"
 #include "files/capture_file.h"
 #include "files/file_name_box.h"
@@ -122,6 +123,7 @@ void ResetMachine() {
   platform::ResetDosMemory();
   platform::ClearSetupValues();
   commandLine = CommandLineOptions{};
+  JoinFloors();
 }
 
 std::string RowText(int row, int first, int last) {

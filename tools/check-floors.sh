@@ -20,12 +20,6 @@ exceptions=(
   "screen/status_line.cpp:files/capture_file.h"
   # An error message sounds its alert pattern on the speaker.
   "screen/message_window.cpp:link/alerts.h"
-  # Received text, the frame reader's and the dumb terminal's, is stored for the viewer
-  # and written to the capture file.
-  "link/receive_path.cpp:scrollback/scrollback_store.h"
-  "link/receive_path.cpp:files/capture_file.h"
-  "link/operating_modes.cpp:scrollback/scrollback_store.h"
-  "link/operating_modes.cpp:files/capture_file.h"
   # The status poll opens and closes the logbook's entry.
   "link/status_decoder.cpp:files/logbook.h"
   # A controller that does not answer: "Q" ends the program, any other key opens the
