@@ -1,5 +1,6 @@
 // The receive capture file: while it is open, every byte the receive pane shows is also
-// written to it. ALT-F opens and closes it; the scrollback viewer saves through it.
+// written to it. ALT-F opens it (capture_dialog) and closes it; the scrollback viewer
+// saves through it.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,6 @@ struct CaptureState {
 };
 extern CaptureState capture;
 
-void OpenCaptureFile();
 void CloseCaptureFile();
 void CaptureChar(uint8_t c);
 // The exit handler's close after a run-time failure: no message and no wait, since the

@@ -26,7 +26,9 @@ exceptions=(
   # installation screen.
   "link/controller_startup.cpp:config/installation_screen.h"
   "link/controller_startup.cpp:core/program_end.h"
-  # ALT-F's dialog and the scrollback viewer's ALT-F share the capture file's dialog.
+  # The scrollback viewer's ALT-F writes the store to the capture file through ALT-F's
+  # dialog.
+  "scrollback/scrollback_viewer.cpp:files/capture_dialog.h"
   "scrollback/scrollback_viewer.cpp:files/capture_file.h"
   # The call list's entry asks its fields with the one-line input fields.
   "files/call_list.cpp:config/input_fields.h"
