@@ -3,5 +3,7 @@
 // it is assembled.
 #pragma once
 
-// The scrollback store and the capture file take received text.
+// The scrollback store and the capture file take received text; the floors below end
+// the program through its orderly end; a silent controller's key opens the
+// installation screen.
 void JoinFloors();

@@ -22,18 +22,12 @@ exceptions=(
   "screen/message_window.cpp:link/alerts.h"
   # The status poll opens and closes the logbook's entry.
   "link/status_decoder.cpp:files/logbook.h"
-  # A controller that does not answer: "Q" ends the program, any other key opens the
-  # installation screen.
-  "link/controller_startup.cpp:config/installation_screen.h"
-  "link/controller_startup.cpp:core/program_end.h"
   # The scrollback viewer's ALT-F writes the store to the capture file through ALT-F's
   # dialog.
   "scrollback/scrollback_viewer.cpp:files/capture_dialog.h"
   "scrollback/scrollback_viewer.cpp:files/capture_file.h"
   # The call list's entry asks its fields with the one-line input fields.
   "files/call_list.cpp:config/input_fields.h"
-  # The installation screen ends the program when its exit is confirmed.
-  "config/installation_screen.cpp:core/program_end.h"
 )
 
 floor_of() {
