@@ -3,7 +3,7 @@
 // it is assembled.
 #pragma once
 
-// The scrollback store and the capture file take received text; the floors below end
-// the program through its orderly end; a silent controller's key opens the
-// installation screen.
+// The scrollback store and the capture file take received text, the logbook follows
+// the status polls, the floors below end the program through its orderly end, and a
+// silent controller's key opens the installation screen.
 void JoinFloors();

@@ -20,8 +20,6 @@ exceptions=(
   "screen/status_line.cpp:files/capture_file.h"
   # An error message sounds its alert pattern on the speaker.
   "screen/message_window.cpp:link/alerts.h"
-  # The status poll opens and closes the logbook's entry.
-  "link/status_decoder.cpp:files/logbook.h"
   # The scrollback viewer's ALT-F writes the store to the capture file through ALT-F's
   # dialog.
   "scrollback/scrollback_viewer.cpp:files/capture_dialog.h"
