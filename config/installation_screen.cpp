@@ -33,6 +33,10 @@
 
 InstallationState installation;
 
+void ResetInstallation() {
+  installation = InstallationState{};
+}
+
 namespace {
 
 inline constexpr uint8_t kSlot = 3;

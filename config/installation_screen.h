@@ -8,6 +8,7 @@ struct InstallationState {
   bool coloursChanged = false;  // the colour editor was used since the screen opened
 };
 extern InstallationState installation;
+void ResetInstallation();
 
 // The whole screen; returns when Esc is pressed with a present port (and, with none,
 // asks whether to end the program).

@@ -21,5 +21,5 @@ void CaptureChar(uint8_t c);
 // screen is reset right after; every byte is in the file already.
 void ReleaseCaptureFile();
 
-// Tests: closes the file without a word and forgets it.
+// Closes the file without a word and forgets it.
 void ResetCapture();

@@ -34,6 +34,10 @@
 
 LogbookState logbook;
 
+void ResetLogbook() {
+  logbook = LogbookState{};
+}
+
 namespace {
 
 inline constexpr std::size_t kCallWidth = 8;

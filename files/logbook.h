@@ -28,6 +28,7 @@ struct LogbookState {
   bool logFailed = false;
 };
 extern LogbookState logbook;
+void ResetLogbook();
 
 void OpenLogEntry();
 void CloseLogEntry();

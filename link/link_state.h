@@ -32,3 +32,4 @@ struct HostModeState {
   bool maildropCheck = false;
 };
 extern HostModeState hostModeState;
+void ResetLinkState();

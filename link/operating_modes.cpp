@@ -21,6 +21,10 @@
 
 OperatingState operating;
 
+void ResetOperatingModes() {
+  operating = OperatingState{};
+}
+
 namespace {
 
 const char kDisconnect[] = "\x04";

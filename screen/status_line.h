@@ -13,6 +13,7 @@ struct StatusState {
   Text ownCallItem;          // the own-call item last shown, drawn again with the frame
 };
 extern StatusState statusState;
+void ResetStatusLine();
 
 void DrawStatusLine();
 // The date on the top edge from column 7.
