@@ -22,6 +22,10 @@
 
 ConfigFileState configFile;
 
+void ResetConfigFile() {
+  configFile = ConfigFileState{};
+}
+
 namespace {
 
 inline constexpr std::string_view kSeparator =

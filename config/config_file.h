@@ -11,6 +11,7 @@ struct ConfigFileState {
   int configError = 0;  // 0: no failure so far; later steps are skipped otherwise
 };
 extern ConfigFileState configFile;
+void ResetConfigFile();
 
 // Reads lines 1 to 35 into the settings and the command lines into extraCommands; true
 // when every value was read and lies in its field's range. On failure it has shown its

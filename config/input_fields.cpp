@@ -13,6 +13,10 @@
 
 InputFieldState inputFields;
 
+void ResetInputFields() {
+  inputFields = InputFieldState{};
+}
+
 namespace {
 
 inline constexpr std::size_t kIntegerLength = 4;

@@ -14,6 +14,7 @@ struct InputFieldState {
   Text inputLine;
 };
 extern InputFieldState inputFields;
+void ResetInputFields();
 
 // The answer (or, when it is empty, the current text) is left in inputLine; letters are
 // upper case unless keepCase (a Linux path is case-sensitive).

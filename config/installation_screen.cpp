@@ -15,7 +15,6 @@
 #include "config/input_fields.h"
 #include "config/settings.h"
 #include "screen/centred_box.h"
-#include "core/program_end.h"
 #include "link/alerts.h"
 #include "link/line_watch.h"
 #include "link/link_state.h"
@@ -24,6 +23,7 @@
 #include "platform/pc/wire.h"
 #include "screen/date_time.h"
 #include "screen/keys.h"
+#include "screen/leave_program.h"
 #include "screen/message_window.h"
 #include "screen/panes.h"
 #include "screen/primitives.h"
@@ -32,6 +32,10 @@
 #include "serial/com_port.h"
 
 InstallationState installation;
+
+void ResetInstallation() {
+  installation = InstallationState{};
+}
 
 namespace {
 
@@ -322,7 +326,7 @@ bool Leaves(char choice) {
   OpenExitConfirmation();
   const uint8_t key = ReadWholeKey().ch;
   CloseCentredBox();
-  if (std::toupper(key) == 'Y') EndProgram();
+  if (std::toupper(key) == 'Y') LeaveProgram();
   InsideWindow();
   return false;
 }
@@ -377,6 +381,15 @@ void InstallationScreen() {
     platform::ClrScr();
   }
   if (platform::KeyPressed()) inputFields.inputLine = Letter(char(ReadWholeKey().ch));
+}
+
+void ConfigureSilentController() {
+  InstallationScreen();
+  // The screen cleared its panes for new colours; the frame around them comes back too.
+  if (installation.coloursChanged) {
+    DrawTerminalScreen();
+    ShowOwnCallItem(statusState.ownCallItem);
+  }
 }
 
 // The port was closed while the screen waited: the device may have gone and come back

@@ -8,6 +8,7 @@ struct InstallationState {
   bool coloursChanged = false;  // the colour editor was used since the screen opened
 };
 extern InstallationState installation;
+void ResetInstallation();
 
 // The whole screen; returns when Esc is pressed with a present port (and, with none,
 // asks whether to end the program).
@@ -15,5 +16,8 @@ void InstallationScreen();
 // The value of one item at its place (the letter in either case); letters without a
 // value do nothing.
 void ShowInstallationValue(char letter);
+// The screen for a controller that does not answer, and the terminal screen's frame
+// drawn again when new colours cleared the panes.
+void ConfigureSilentController();
 // ALT-C in the main loop: the screen, only in standby.
 void ConfigureKey();

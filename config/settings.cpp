@@ -5,7 +5,12 @@
 #include "screen/primitives.h"
 
 Settings settings;
-ColourSet colours;
+ColourSet colours = kColourColours;
+
+void ResetSettings() {
+  settings = Settings{};
+  colours = kColourColours;
+}
 
 void SetBuiltInDefaults() {
   const Settings d;

@@ -71,6 +71,7 @@ inline constexpr ColourSet kColourColours{0x70, 0x1F, 0x20, 0x4F, 0x70,
 
 extern Settings settings;
 extern ColourSet colours;
+void ResetSettings();
 
 // The defaults of the fields a configuration file sets (not the port table, the
 // colours, the calls, the editor command or the extra commands).

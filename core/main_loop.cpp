@@ -14,6 +14,7 @@
 #include "screen/centred_box.h"
 #include "core/program_end.h"
 #include "files/call_list.h"
+#include "files/capture_dialog.h"
 #include "files/capture_file.h"
 #include "files/dos_shell.h"
 #include "files/file_transmission.h"

@@ -14,10 +14,9 @@
 #include "core/command_line.h"
 #include "core/main_loop.h"
 #include "core/program_end.h"
+#include "core/program_state.h"
 #include "files/call_list.h"
-#include "files/capture_file.h"
 #include "link/controller_startup.h"
-#include "link/link_state.h"
 #include "link/receive_path.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/pc/console.h"
@@ -65,18 +64,6 @@ void OpenSerialPort() {
   }
 }
 
-void ResetRunTimeState() {
-  keys.keyScan = 0;
-  keys.keyChar = 0;
-  linkStatus.lastRxWasCR = false;
-  capture.captureOpen = false;
-  keys.pendingCount = 0;
-  hostModeState.dumbTerminal = false;
-  hostModeState.maildropCheck = false;
-  linkStatus.maildropOn = false;
-  keys.f10Latch = false;
-}
-
 }  // namespace
 
 void StartUp() {
@@ -107,7 +94,6 @@ void StartUp() {
   platform::console.textAttr = colours.receiveColour;
   platform::ClrScr();
   OpenSerialPort();
-  ResetRunTimeState();
   LoadCallList();
   platform::ClrScr();
   DrawTerminalScreen();
@@ -122,6 +108,7 @@ int TelvaraMain() {
     return 1;
   }
   platform::console.lastMode = platform::BiosGetVideoMode();
+  ResetProgram();
   StartUp();
   MainLoop();
 }

@@ -6,5 +6,6 @@ void DetectVideoSegment();
 void ShowBanner();
 // The start-up sequence from the cleared screen to the controller in host mode.
 void StartUp();
-// The entry point: start-up, then the main loop; ends only through the program end.
+// The entry point: every subsystem at its start (ResetProgram), start-up, then the main
+// loop; ends only through the program end.
 int TelvaraMain();

@@ -20,6 +20,10 @@
 
 CallListState calls;
 
+void ResetCallList() {
+  calls = CallListState{};
+}
+
 namespace {
 
 inline constexpr std::string_view kCallListFile = "TELVARA.CAL";

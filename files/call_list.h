@@ -17,6 +17,7 @@ struct CallListState {
   bool callListLoaded = false;
 };
 extern CallListState calls;
+void ResetCallList();
 
 void LoadCallList();
 void CallFromList();

@@ -1,5 +1,6 @@
 // The receive capture file: while it is open, every byte the receive pane shows is also
-// written to it. ALT-F opens and closes it; the scrollback viewer saves through it.
+// written to it. ALT-F opens it (capture_dialog) and closes it; the scrollback viewer
+// saves through it.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +15,11 @@ struct CaptureState {
 };
 extern CaptureState capture;
 
-void OpenCaptureFile();
 void CloseCaptureFile();
 void CaptureChar(uint8_t c);
 // The exit handler's close after a run-time failure: no message and no wait, since the
 // screen is reset right after; every byte is in the file already.
 void ReleaseCaptureFile();
 
-// Tests: closes the file without a word and forgets it.
+// Closes the file without a word and forgets it.
 void ResetCapture();

@@ -8,6 +8,10 @@
 
 FileNameBoxState fileNameBox;
 
+void ResetFileNameBox() {
+  fileNameBox = FileNameBoxState{};
+}
+
 namespace {
 
 inline constexpr uint8_t kSlot = 2;

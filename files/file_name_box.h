@@ -12,6 +12,7 @@ struct FileNameBoxState {
   uint8_t cursorColumn = 1, cursorRow = 1;
 };
 extern FileNameBoxState fileNameBox;
+void ResetFileNameBox();
 
 // Shows the box and reads a name into fileName. With no name the box is gone again and
 // the cursor back; with a name the box stays for the command to close.

@@ -23,6 +23,11 @@
 
 ViewerState viewer;
 
+void ResetFileViewer() {
+  platform::Close(viewer.viewerFile);
+  viewer = ViewerState{};
+}
+
 namespace {
 
 inline constexpr std::string_view kTitle =

@@ -15,6 +15,8 @@ struct ViewerState {
   KeyCode viewerKey;         // the last key of the key loop
 };
 extern ViewerState viewer;
+// Closes the file without a word and forgets the viewer.
+void ResetFileViewer();
 
 // FileViewer's modes: ALT-V asks for a name; the logbook views TELVARA.LOG with its
 // search; any other value views viewerName again, without a prompt or a search.

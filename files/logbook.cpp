@@ -35,6 +35,10 @@
 
 LogbookState logbook;
 
+void ResetLogbook() {
+  logbook = LogbookState{};
+}
+
 namespace {
 
 inline constexpr std::size_t kCallWidth = 8;

@@ -32,6 +32,7 @@ struct LogbookState {
   bool rigSilenceShown = false;
 };
 extern LogbookState logbook;
+void ResetLogbook();
 
 void OpenLogEntry();
 void CloseLogEntry();

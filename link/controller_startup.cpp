@@ -5,9 +5,7 @@
 #include <cctype>
 
 #include "base/ascii.h"
-#include "config/installation_screen.h"
 #include "config/settings.h"
-#include "core/program_end.h"
 #include "link/alerts.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
@@ -17,11 +15,15 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"
 #include "screen/date_time.h"
+#include "screen/leave_program.h"
 #include "screen/message_window.h"
 #include "screen/panes.h"
 #include "screen/status_line.h"
 
 namespace {
+
+// What any key but "Q" does for a controller that does not answer.
+void (*configureController)() = nullptr;
 
 // A controller left in host mode ignores plain lines for ever; its documented way out is
 // the leaving command as a frame with a doubled SOH, which it takes as a command and
@@ -60,6 +62,10 @@ Text Restart(bool recover) {
 
 }  // namespace
 
+void JoinControllerConfiguration(void (*configure)()) {
+  configureController = configure;
+}
+
 // A controller that is silent may have been left in host mode (the program before
 // killed, the PC's power gone): it is taken out of it at once, before the silence is
 // said, so the operator is neither told of a fault nor asked for a key.
@@ -88,14 +94,9 @@ void ControllerNoResponse() {
   ShowMessage("Use ALT-C for configuration or  Q  to stop!", 'y');
   platform::console.textAttr = colours.receiveColour;
   const uint8_t key = platform::ReadKey();
-  if (std::toupper(key) == 'Q') EndProgram();
+  if (std::toupper(key) == 'Q') LeaveProgram();
   if (key == 0) platform::ReadKey();
-  InstallationScreen();
-  // The screen cleared its panes for new colours; the frame around them comes back too.
-  if (installation.coloursChanged) {
-    DrawTerminalScreen();
-    ShowOwnCallItem(statusState.ownCallItem);
-  }
+  if (configureController != nullptr) configureController();
   hostModeState.tncReady = false;
 }
 

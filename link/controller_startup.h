@@ -11,7 +11,10 @@ void WakeController(bool recover);
 // Reads the rest of the answer to "restart" after what answer already holds, and sets
 // tncReady when it names the controller.
 void CheckControllerReady(Text& answer);
+// A controller that does not answer: "Q" ends the program, any other key opens the
+// configuration that start-up joined (the installation screen, a floor above).
 void ControllerNoResponse();
+void JoinControllerConfiguration(void (*configure)());
 // Wakes the controller until it signs on, sends the command lines (sendCommandLines)
 // and the clock, and puts it into host mode. Again (a wake-up after the start's): the
 // first wake-up already takes a controller left in host mode out of it (every later

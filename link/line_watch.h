@@ -14,5 +14,5 @@ void NoteWholeFrame();
 // A port opened again (the device back, the installation screen left): a controller
 // that does not answer a status poll within a second is woken as at start.
 void WakeSilentController();
-// Tests: the line as at start.
+// The line as at start.
 void ResetLineWatch();

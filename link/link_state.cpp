@@ -2,3 +2,8 @@
 
 LinkStatus linkStatus;
 HostModeState hostModeState;
+
+void ResetLinkState() {
+  linkStatus = LinkStatus{};
+  hostModeState = HostModeState{};
+}

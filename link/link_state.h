@@ -35,3 +35,4 @@ struct HostModeState {
   bool maildropCheck = false;
 };
 extern HostModeState hostModeState;
+void ResetLinkState();

@@ -4,12 +4,12 @@
 
 #include "base/ascii.h"
 #include "config/settings.h"
-#include "files/capture_file.h"
 #include "link/alerts.h"
 #include "link/controller_startup.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"
+#include "link/received_text.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"
@@ -18,9 +18,12 @@
 #include "screen/panes.h"
 #include "screen/primitives.h"
 #include "screen/status_line.h"
-#include "scrollback/scrollback_store.h"
 
 OperatingState operating;
+
+void ResetOperatingModes() {
+  operating = OperatingState{};
+}
 
 namespace {
 
@@ -250,6 +253,5 @@ void DumbTerminalReceive() {
       PaneWriteChar(b);
     }
   }
-  StoreScrollbackChar(b);
-  CaptureChar(b);
+  PassOnReceivedChar(b);
 }

@@ -12,6 +12,7 @@ struct OperatingState {
   Text lastCalledCall;  // whole, unlike partnerCall: F5 calls it again
 };
 extern OperatingState operating;
+void ResetOperatingModes();
 
 void PactorStandby();
 void AmtorStandby();

@@ -17,17 +17,16 @@
 
 #include "base/ascii.h"
 #include "config/settings.h"
-#include "files/capture_file.h"
 #include "link/alerts.h"
 #include "link/line_watch.h"
 #include "link/link_state.h"
+#include "link/received_text.h"
 #include "link/status_decoder.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/timer.h"
 #include "screen/panes.h"
-#include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
 
 namespace {
@@ -305,8 +304,7 @@ void PutReceivedChar(uint8_t ch) {
   } else {
     PaneWriteChar(ch);
   }
-  StoreScrollbackChar(ch);
-  CaptureChar(ch);
+  PassOnReceivedChar(ch);
 }
 
 void ResetReceivePath() {

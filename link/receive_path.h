@@ -17,5 +17,5 @@ bool CollectFrameBody(int kind);
 void PutReceivedChar(uint8_t ch);
 // Waits for a received byte up to the frame time limit; false when none came.
 bool AwaitRxChar();
-// Tests: forgets a frame head kept from a cut frame, and pauses owed.
+// Forgets a frame head kept from a cut frame, and pauses owed.
 void ResetReceivePath();

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/hook_list.h"
 #include "config/settings.h"
-#include "files/logbook.h"
 #include "link/alerts.h"
 #include "link/host_output.h"
 #include "link/line_watch.h"
@@ -18,6 +18,8 @@
 #include "screen/status_line.h"
 
 namespace {
+
+HookList<> pollHooks;
 
 // The link state a mode sets; none leaves it, and kCalling stands for calling or
 // connected, as the connect seen says.
@@ -81,7 +83,11 @@ void StatusPoll() {
   if (!WatchLine() || RxDataWaiting()) return;
   SendString(CommandFrame("OP"), settings.charDelay);
   NotePollSent();
-  LogbookPoll();
+  pollHooks.Call();
+}
+
+void JoinStatusPoll(void (*hook)()) {
+  pollHooks.Join(hook);
 }
 
 void QueryMaildrop() {

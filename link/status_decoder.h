@@ -4,4 +4,7 @@
 
 void DecodeStatus();
 void StatusPoll();
+// After each poll sent, the floors above that follow the link (the logbook, which
+// opens and closes its entry) are called; they join at start-up.
+void JoinStatusPoll(void (*hook)());
 void QueryMaildrop();

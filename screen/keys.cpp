@@ -6,6 +6,10 @@
 
 KeyState keys;
 
+void ResetKeys() {
+  keys = KeyState{};
+}
+
 // The stack holds ten keys; the word wrap and RETURN push at most a few, so a push
 // onto a full stack would only come from a runaway caller and is dropped.
 void PushPendingKey(uint8_t ch) {

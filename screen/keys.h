@@ -16,6 +16,7 @@ struct KeyState {
   uint16_t pollCounter = 0;
 };
 extern KeyState keys;
+void ResetKeys();
 
 // One key from the keyboard: an extended key is one key, its 0 byte and scan code
 // taken together, so that no scan code is ever mistaken for a typed character.

@@ -12,6 +12,10 @@
 
 PaneState panes;
 
+void ResetPanes() {
+  panes = PaneState{};
+}
+
 namespace {
 
 inline constexpr int kPaneLeft = 2, kPaneRight = 79;

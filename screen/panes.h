@@ -15,6 +15,7 @@ struct PaneState {
   bool writingText = false;  // typed text is being written: its line ends are keys
 };
 extern PaneState panes;
+void ResetPanes();
 
 void DrawTerminalScreen();
 void PaneWriteChar(uint8_t ch);

@@ -14,6 +14,10 @@
 
 ScreenState screen;
 
+void ResetScreen() {
+  screen = ScreenState{};
+}
+
 namespace {
 
 inline constexpr uint8_t kHiddenStartLine = 0x20;

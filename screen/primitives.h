@@ -27,6 +27,7 @@ struct ScreenState {
   uint8_t startupVideoMode = 3;  // the text mode found at start, given back at the end
 };
 extern ScreenState screen;
+void ResetScreen();
 
 void SaveCursorShape();
 void HideCursor();

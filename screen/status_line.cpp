@@ -24,6 +24,10 @@
 
 StatusState statusState;
 
+void ResetStatusLine() {
+  statusState = StatusState{};
+}
+
 namespace {
 
 using platform::console;

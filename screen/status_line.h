@@ -14,6 +14,7 @@ struct StatusState {
   Text progressItem;         // a file's progress while it is sent; empty otherwise
 };
 extern StatusState statusState;
+void ResetStatusLine();
 
 void DrawStatusLine();
 // The date on the top edge from column 7.

@@ -29,5 +29,5 @@ uint16_t StepForward(uint16_t position);
 uint16_t StepBack(uint16_t position);
 void StoreScrollbackChar(uint8_t c);
 
-// Tests: gives the block back and forgets the store.
+// Gives the block back and forgets the store.
 void ResetScrollback();

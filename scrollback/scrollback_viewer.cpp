@@ -10,6 +10,7 @@
 #include "base/scan_codes.h"
 #include "base/text.h"
 #include "config/settings.h"
+#include "files/capture_dialog.h"
 #include "files/capture_file.h"
 #include "link/alerts.h"
 #include "platform/pc/console.h"

@@ -11,6 +11,10 @@
 
 ComPort comPort;
 
+void ResetComPort() {
+  comPort = ComPort{};
+}
+
 namespace {
 
 // The driver's own values, in the chips' names.

@@ -53,6 +53,7 @@ struct ComPort {
   uint8_t hookedVector = 0;  // the vector the open hooked: the one the close gives back
 };
 extern ComPort comPort;
+void ResetComPort();
 
 void ComSetPort(uint8_t port, uint16_t base, uint8_t irq);
 bool ComPresent(uint8_t port);

@@ -1,5 +1,6 @@
 // The receive capture file: the file-name box, the open with its append question, the
 // bytes that reach the file, and the messages of each failure.
+#include "files/capture_dialog.h"
 #include "files/capture_file.h"
 
 #include <gtest/gtest.h>

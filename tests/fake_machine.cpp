@@ -10,20 +10,8 @@
 #include <optional>
 #include <sstream>
 
-#include "config/config_file.h"
-#include "config/input_fields.h"
-#include "config/installation_screen.h"
-#include "config/settings.h"
 #include "core/command_line.h"
-#include "files/call_list.h"
-#include "files/capture_file.h"
-#include "files/file_name_box.h"
-#include "files/file_viewer.h"
-#include "files/logbook.h"
-#include "link/line_watch.h"
-#include "link/link_state.h"
-#include "link/operating_modes.h"
-#include "link/receive_path.h"
+#include "core/program_state.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/host/com_devices.h"
 #include "platform/pc/com_slots.h"
@@ -36,11 +24,7 @@
 #include "platform/pc/speaker.h"
 #include "platform/pc/timer.h"
 #include "platform/pc/wire.h"
-#include "screen/keys.h"
 #include "screen/panes.h"
-#include "screen/primitives.h"
-#include "screen/status_line.h"
-#include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
 
 namespace {
@@ -98,28 +82,7 @@ void ResetMachine() {
   platform::console = platform::ConsoleState{};
   platform::TextMode(platform::kModeCo80);
   platform::RecordSpeaker();
-  settings = Settings{};
-  colours = kColourColours;
-  screen = ScreenState{};
-  panes = PaneState{};
-  keys = KeyState{};
-  comPort = ComPort{};
-  linkStatus = LinkStatus{};
-  hostModeState = HostModeState{};
-  operating = OperatingState{};
-  ResetReceivePath();
-  ResetLineWatch();
-  statusState = StatusState{};
-  inputFields = InputFieldState{};
-  calls = CallListState{};
-  installation = InstallationState{};
-  configFile = ConfigFileState{};
-  logbook = LogbookState{};
-  ResetCapture();
-  fileNameBox = FileNameBoxState{};
-  ResetScrollback();
-  platform::Close(viewer.viewerFile);
-  viewer = ViewerState{};
+  ResetProgram();
   platform::ResetDosMemory();
   platform::ClearSetupValues();
   platform::ConnectRig(nullptr);

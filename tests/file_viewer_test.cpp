@@ -14,6 +14,7 @@
 #include "config/settings.h"
 #include "core/program_end.h"
 #include "fake_machine.h"
+#include "files/capture_dialog.h"
 #include "files/capture_file.h"
 #include "platform/dos/exit.h"
 #include "platform/pc/video.h"

@@ -11,6 +11,7 @@
 #include "config/settings.h"
 #include "core/main_loop.h"
 #include "fake_machine.h"
+#include "files/capture_dialog.h"
 #include "files/capture_file.h"
 #include "link/link_state.h"
 #include "link/receive_path.h"

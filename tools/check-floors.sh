@@ -7,37 +7,33 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 floors=(base platform serial screen link scrollback files config core)
 
-# file:header pairs allowed to include upward, or *:header for every file.
+# file:header pairs allowed to include upward, or *:header for every file. Floors
+# above reach down through hooks that they join at start-up (core/program_state.cpp):
+# received text's sinks, the status poll's hooks, the program end, the silent
+# controller's configuration. Two kinds of upward include remain, and with them the
+# only folders that include each other: config with screen, link and scrollback (the
+# settings record), screen with link and files (the status line, the message line).
 exceptions=(
   # The settings record and the colours are read on every floor; their file shares
-  # config/ with the installation screen and the configuration file above.
+  # config/ with the installation screen and the configuration file above. Moving it
+  # down would touch every file of the program for no change in what depends on what.
   "*:config/settings.h"
   # The status line shows the link, the word-out switch, the mode and the capture: it
-  # reads the state of the floors above it, which redraw it on each change.
+  # is a view of the floors above it, which redraw it on each change. A copy of their
+  # state on its own floor would be a second truth to keep in step.
   "screen/status_line.cpp:link/link_state.h"
   "screen/status_line.cpp:link/operating_modes.h"
   "screen/status_line.cpp:link/receive_path.h"
   "screen/status_line.cpp:files/capture_file.h"
   # An error message sounds its alert pattern on the speaker.
   "screen/message_window.cpp:link/alerts.h"
-  # Received text, the frame reader's and the dumb terminal's, is stored for the viewer
-  # and written to the capture file.
-  "link/receive_path.cpp:scrollback/scrollback_store.h"
-  "link/receive_path.cpp:files/capture_file.h"
-  "link/operating_modes.cpp:scrollback/scrollback_store.h"
-  "link/operating_modes.cpp:files/capture_file.h"
-  # The status poll opens and closes the logbook's entry.
-  "link/status_decoder.cpp:files/logbook.h"
-  # A controller that does not answer: "Q" ends the program, any other key opens the
-  # installation screen.
-  "link/controller_startup.cpp:config/installation_screen.h"
-  "link/controller_startup.cpp:core/program_end.h"
-  # ALT-F's dialog and the scrollback viewer's ALT-F share the capture file's dialog.
+  # The scrollback viewer's ALT-F writes the store to the capture file through ALT-F's
+  # dialog (files includes nothing of scrollback).
+  "scrollback/scrollback_viewer.cpp:files/capture_dialog.h"
   "scrollback/scrollback_viewer.cpp:files/capture_file.h"
-  # The call list's entry asks its fields with the one-line input fields.
+  # The call list's entry asks its fields with the one-line input fields (config
+  # includes nothing of the call list).
   "files/call_list.cpp:config/input_fields.h"
-  # The installation screen ends the program when its exit is confirmed.
-  "config/installation_screen.cpp:core/program_end.h"
 )
 
 floor_of() {
