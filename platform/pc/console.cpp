@@ -7,6 +7,7 @@
 // window scrolls and clears through BIOS function 06h either way.
 #include "platform/pc/console.h"
 
+#include "base/ascii.h"
 #include "platform/pc/video.h"
 
 namespace platform {
@@ -14,11 +15,6 @@ namespace platform {
 ConsoleState console;
 
 namespace {
-
-inline constexpr uint8_t kBel = 0x07;
-inline constexpr uint8_t kBs = 0x08;
-inline constexpr uint8_t kLf = 0x0A;
-inline constexpr uint8_t kCr = 0x0D;
 
 struct Position {
   int column, row;  // absolute, 1-based
@@ -93,16 +89,16 @@ int WhereY() {
 void ConsoleWrite(uint8_t ch) {
   Position p = Cursor();
   switch (ch) {
-    case kBel:
+    case BEL:
       ConsoleBell();
       return;
-    case kBs:
+    case BS:
       if (p.column > console.windowLeft) --p.column;
       break;
-    case kCr:
+    case CR:
       p.column = console.windowLeft;
       break;
-    case kLf:
+    case LF:
       NextRow(p);
       break;
     default:
