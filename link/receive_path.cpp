@@ -19,9 +19,9 @@
 #include "config/settings.h"
 #include "files/capture_file.h"
 #include "link/alerts.h"
+#include "link/command_answers.h"
 #include "link/line_watch.h"
 #include "link/link_state.h"
-#include "link/status_decoder.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
@@ -278,8 +278,8 @@ bool CollectFrameBody(int kind) {
     platform::Delay(100);
     Alert("SPP");
     linkStatus.maildropOn = true;
-  } else if (kind == kAnswerBody && linkStatus.statusFrame.size() > 5) {
-    DecodeStatus();
+  } else if (kind == kAnswerBody) {
+    TakeAnswer();
   }
   return true;
 }

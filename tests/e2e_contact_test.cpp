@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "config_lines.h"
 #include "sim_process.h"
 #include "tmux_session.h"
 
@@ -46,6 +47,7 @@ class ContactEndToEnd : public ::testing::Test {
   void SetUp() override {
     sim = std::make_unique<SimProcess>(std::vector<std::string>{
         "--connect-delay", "500", "--line-interval", "200", "--over-delay", "200"});
+    PutStationConfig(sim->Dir());
     tmux = std::make_unique<TmuxSession>(
         "cd " + ShellQuote(sim->Dir()) + " && " + kTelvara,
         std::vector<std::string>{"TELVARA_COM1=" + sim->LinkPath(), "TELVARA_SPEAKER=none"});
@@ -80,7 +82,7 @@ TEST_F(ContactEndToEnd, PactorContactFromCallToDisconnect) {
   tmux->SendKeys({"End"});
   ASSERT_TRUE(sim->WaitReceived(Frame(" \x1A")));
   tmux->SendKeys({"C-End"});
-  ASSERT_TRUE(sim->WaitReceived(Frame(" \rDK5XY de  => \r")));
+  ASSERT_TRUE(sim->WaitReceived(Frame(" \rDK5XY de DL1ABC => \r")));
 
   tmux->SendKeys({"F1"});
   ASSERT_TRUE(tmux->WaitForText("F2  - DISCONNECT"));
