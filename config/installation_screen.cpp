@@ -16,6 +16,7 @@
 #include "config/settings.h"
 #include "screen/centred_box.h"
 #include "link/alerts.h"
+#include "link/controller_startup.h"
 #include "link/line_watch.h"
 #include "link/link_state.h"
 #include "platform/pc/console.h"
@@ -393,11 +394,14 @@ void ConfigureSilentController() {
 }
 
 // The port was closed while the screen waited: the device may have gone and come back
-// with a controller that restarted, or another port has been chosen.
+// with a controller that restarted, or another port has been chosen. A changed own call
+// or SELCALL reaches the controller then, not at the next start.
 void ConfigureKey() {
   if (linkStatus.linkState != LinkState::kStandby) return;
+  const Text ownCall = settings.myCall, selcall = settings.mySelcall;
   InstallationScreen();
   WakeSilentController();
+  SendChangedCalls(ownCall, selcall);
   DrawStatusLine();
   if (installation.coloursChanged) {
     DrawTerminalScreen();

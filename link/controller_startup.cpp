@@ -1,18 +1,22 @@
-// Plain command lines before host mode and while it is left; nothing here waits for
-// the controller to confirm, except the sign-on after "restart".
+// Plain command lines before host mode and while it is left. The controller is awaited
+// for its sign-on after "restart", and in host mode for its answers to the check of host
+// mode and of HPOLL.
 #include "link/controller_startup.h"
 
 #include <cctype>
 
 #include "base/ascii.h"
+#include "base/scan_codes.h"
 #include "config/settings.h"
 #include "link/alerts.h"
+#include "link/command_answers.h"
 #include "link/host_output.h"
 #include "link/link_state.h"
 #include "link/operating_modes.h"
 #include "link/receive_path.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/timer.h"
 #include "screen/date_time.h"
 #include "screen/leave_program.h"
@@ -22,8 +26,35 @@
 
 namespace {
 
-// What any key but "Q" does for a controller that does not answer.
+// The installation screen, as the start-up joined it: what a silent controller's keys
+// but "Q" open, and ALT-C for one that answers wrongly.
 void (*configureController)() = nullptr;
+
+void ConfigureController() {
+  if (configureController != nullptr) configureController();
+}
+
+// XON releases a controller held by XOFF, CANLINE drops whatever line it holds, and the
+// COMMAND character takes one in converse mode back to command mode: the lines after
+// them are commands, not text for the air.
+constexpr std::string_view kWakeUp = "\x11\x18\x03";
+
+// A restart takes the controller a few seconds (input meanwhile is lost): the sign-on is
+// awaited that long.
+constexpr unsigned kRestartMs = 5000;
+// A command frame's answer in host mode.
+constexpr unsigned kAnswerMs = 2000;
+// Polls of the host-mode check: each block that waited for a poll takes one.
+constexpr int kConfirmPolls = 3;
+
+// Over a line at 7 bits the controller's name is found only with bit 7 masked: there
+// bit 7 is the parity bit (or the stop bit) that a computer at 8 bits without parity
+// reads.
+Text Masked(const Text& answer) {
+  Text masked;
+  for (char c : answer.view()) masked += char(c & 0x7F);
+  return masked;
+}
 
 // A controller left in host mode ignores plain lines for ever; its documented way out is
 // the leaving command as a frame with a doubled SOH, which it takes as a command and
@@ -35,29 +66,109 @@ Text HostModeRecovery() {
 // Reads the sign-on as it arrives and shows it in the receive pane: up to 255
 // characters, until the line has been quiet for the frame reader's gap. A sign-on
 // still arriving at 9600 baud is thus read whole, and a controller that never stops
-// talking cannot hold the start-up.
+// talking cannot hold the start-up. The answer keeps bit 7; the pane shows it masked, so
+// that a controller at 7 bits is read whatever its parity.
 void ReadSignOn(Text& answer) {
   while (answer.size() < Text::capacity && AwaitRxChar()) {
-    const uint8_t ch = ReadRxChar();
+    const uint8_t rx = ReadRxChar();
+    const uint8_t ch = rx & 0x7F;
     platform::console.textAttr = colours.receiveColour;
-    answer += char(ch);
+    answer += char(rx);
     // A controller LF arrives as 0, which would show as a blank at each line's start.
-    if (ch != 0) PaneWriteChar(ch);
+    // The byte reader makes the LF after a CR read as one; a CR with its parity bit set
+    // gets it here, and the controller's own LF is left out either way.
+    if (rx == LF || (ch != 0 && ch != LF)) PaneWriteChar(ch);
+    if (ch == CR && rx != CR) PaneWriteChar(LF);
   }
 }
 
-// "*" and "restart", and what has come of the sign-on.
+// The answer to "restart", read until it names the controller or the restart's time has
+// passed: the echo of the line comes before the restart, the sign-on after it.
+Text AwaitSignOn() {
+  Text answer;
+  const uint64_t end = platform::NowMs() + kRestartMs;
+  for (uint64_t now; !Masked(answer).contains("PK-232") && answer.size() < Text::capacity &&
+                     (now = platform::NowMs()) < end;) {
+    if (RxDataWaiting()) {
+      ReadSignOn(answer);
+    } else {
+      platform::Halt(unsigned(end - now));
+    }
+  }
+  return answer;
+}
+
+// The wake-up, "*" and "restart", and what has come of the sign-on.
 Text Restart(bool recover) {
   if (recover) SendString(HostModeRecovery());
+  SendString(kWakeUp);
   SendString("*\r");
   platform::Delay(200);
   DrainInput();
   SendString("restart\r");
-  // A controller may sign on at once; what arrives now is part of its answer.
-  Text answer;
-  ReadSignOn(answer);
+  Text answer = AwaitSignOn();
   platform::Delay(500);
   return answer;
+}
+
+// Host mode needs 8 bits without parity, and a new line format takes effect only at a
+// restart: a controller at 7 bits (a new unit, one whose battery ran down) is set and
+// restarted, and signs on again at 8 bits. The operator sees what was done and the
+// controller's answers.
+Text SetLineFormat() {
+  platform::console.textAttr = colours.receiveColour;
+  for (char c : std::string_view("\r\n7-bit line: AWL 8, par 0, restart\r\n")) PaneWriteChar(c);
+  Text answers;
+  for (std::string_view line : {"AWL 8\r", "par 0\r"}) {
+    SendString(line);
+    ReadSignOn(answers);
+  }
+  SendString("restart\r");
+  Text answer = AwaitSignOn();
+  platform::Delay(500);
+  ReadSignOn(answer);
+  return answer;
+}
+
+// The way out of a start-up that does not get on: Q ends the program, ALT-C opens the
+// installation screen, and any other key tries again.
+void ControllerNotReady() {
+  ShowMessage("  PK232 not  READY !  ", 'y');
+  ShowMessage("Use ALT-C for configuration or  Q  to stop!", 'y');
+  platform::console.textAttr = colours.receiveColour;
+  const uint8_t key = platform::ReadKey();
+  const uint8_t scan = key == 0 ? platform::ReadKey() : 0;
+  if (std::toupper(key) == 'Q') LeaveProgram();
+  if (scan == key::kAltC) ConfigureController();
+}
+
+// Host mode is checked as the maker enters it: a poll answered with its mnemonic and
+// 00h. A block that waited for a poll comes instead of that answer, and the poll is sent
+// again.
+bool ConfirmHostMode() {
+  for (int poll = 0; poll < kConfirmPolls; ++poll) {
+    SendString(CommandFrame("GG"));
+    if (!AwaitAnswer(kAnswerMs)) return false;
+    if (linkStatus.statusFrame.view() == std::string_view("GG\0\x17", 4)) return true;
+  }
+  return false;
+}
+
+bool AnswerIs(std::string_view body) {
+  return AwaitAnswer(kAnswerMs) && linkStatus.statusFrame.view() == body;
+}
+
+// "hpoll off" went with the command lines, but a controller that kept HPOLL ON sends its
+// blocks only when polled: it is asked, told again in host mode, and failing that
+// polled.
+void MakeBlocksUnasked() {
+  SendString(CommandFrame("HP"));
+  if (AnswerIs("HPN\x17")) {
+    hostModeState.pollBlocks = false;
+    return;
+  }
+  SendString(CommandFrame("HPN"));
+  hostModeState.pollBlocks = !AnswerIs(std::string_view("HP\0\x17", 4));
 }
 
 }  // namespace
@@ -81,11 +192,11 @@ void CheckControllerReady(Text& answer) {
     return;
   }
   ReadSignOn(answer);
+  if (!answer.contains("PK-232") && Masked(answer).contains("PK-232")) answer = SetLineFormat();
   if (answer.contains("PK-232")) {
     hostModeState.tncReady = true;
   } else {
-    ShowMessage("  PK232 not  READY !  ", 'y');
-    WaitKeyOrTimeout(3000);
+    ControllerNotReady();
   }
 }
 
@@ -96,18 +207,39 @@ void ControllerNoResponse() {
   const uint8_t key = platform::ReadKey();
   if (std::toupper(key) == 'Q') LeaveProgram();
   if (key == 0) platform::ReadKey();
-  if (configureController != nullptr) configureController();
+  ConfigureController();
   hostModeState.tncReady = false;
 }
 
+// A host mode that the check does not confirm is left the recovery way, and the wake-up
+// begins again; only when that fails too is the operator told.
 void BringControllerUp(bool again, void (*sendCommandLines)()) {
-  hostModeState.tncReady = false;
-  for (bool recover = again; !hostModeState.tncReady; recover = true) WakeController(recover);
-  platform::Delay(500);
-  sendCommandLines();
-  SetControllerClock();
-  platform::Delay(500);
-  EnterHostMode();
+  bool recover = again;
+  for (bool told = false;; recover = told = true) {
+    hostModeState.tncReady = false;
+    for (; !hostModeState.tncReady; recover = true) WakeController(recover);
+    platform::Delay(500);
+    sendCommandLines();
+    SetControllerClock();
+    platform::Delay(500);
+    EnterHostMode();
+    if (ConfirmHostMode()) break;
+    hostModeState.hostMode = false;
+    if (told) ControllerNotReady();
+  }
+  MakeBlocksUnasked();
+}
+
+// Own call and SELCALL changed while the controller is in host mode reach it at once;
+// an empty one would be a query, and is left.
+void SendChangedCalls(const Text& ownCallBefore, const Text& selcallBefore) {
+  if (!hostModeState.hostMode || hostModeState.dumbTerminal) return;
+  if (settings.myCall != ownCallBefore && !settings.myCall.empty()) {
+    SendString(CommandFrame("ML" + settings.myCall));
+  }
+  if (settings.mySelcall != selcallBefore && !settings.mySelcall.empty()) {
+    SendString(CommandFrame("MG" + settings.mySelcall));
+  }
 }
 
 void SendCommandLines() {
@@ -138,7 +270,7 @@ void EnterHostMode() {
     }
     SendString("Mycall " + settings.myCall + '\r');
     SendString("Mys " + settings.mySelcall + '\r');
-    for (std::string_view line : {"hpoll off", "PTHUFF ON", "ACRR 0"}) {
+    for (std::string_view line : {"hpoll off", "PTHUFF 1", "ACRRTTY 0"}) {
       SendString(Text(line) + '\r');
     }
   }

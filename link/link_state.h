@@ -33,6 +33,7 @@ struct HostModeState {
   bool tncConfigured = false;
   bool dumbTerminal = false;
   bool maildropCheck = false;
+  bool pollBlocks = false;  // HPOLL stayed ON: blocks come only when polled with "GG"
 };
 extern HostModeState hostModeState;
 void ResetLinkState();

@@ -84,11 +84,19 @@ Text ReadConnectEntry() {
   return entry;
 }
 
+// A station must identify: nobody is called without an own call.
+bool OwnCallSet() {
+  if (!settings.myCall.empty()) return true;
+  ShowMessage("Own call not set: ALT-C, item x", 'y');
+  return false;
+}
+
 }  // namespace
 
 void ConnectStation(std::string_view call) {
   const ModeFamily family = linkStatus.modeFamily;
   if (family != 'P' && family != 'A') return;
+  if (!OwnCallSet()) return;
   SendString(CommandFrame((family == 'P' ? "PG" : "AC") + Text(call)));
   platform::Delay(settings.charDelay);
   linkStatus.partnerCall = call;
@@ -118,6 +126,7 @@ void ConnectPrompt() {
     ShowMessage("NOT while CONNECT , FEC or Unproto !", 'y');
     return;
   }
+  if (!OwnCallSet()) return;
   platform::console.textAttr = colours.inputColour;
   SaveRect(2, 10, 10, 70, 14);
   DrawFrame(10, 10, 70, 14);

@@ -19,7 +19,8 @@ void AmtorStandby();
 void ToggleWordOut();
 void ConnectPrompt();
 // Sends "PG" + call in PACTOR, "AC" + call in AMTOR (nothing while the mode family is
-// unknown) and records the call as partner call and last called call.
+// unknown or no own call is set) and records the call as partner call and last called
+// call.
 void ConnectStation(std::string_view call);
 void ToggleListen();
 void UnprotoFec();

@@ -18,10 +18,10 @@
 #include "base/ascii.h"
 #include "config/settings.h"
 #include "link/alerts.h"
+#include "link/command_answers.h"
 #include "link/line_watch.h"
 #include "link/link_state.h"
 #include "link/received_text.h"
-#include "link/status_decoder.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
@@ -285,8 +285,8 @@ bool CollectFrameBody(int kind) {
     platform::Delay(100);
     Alert("SPP");
     linkStatus.maildropOn = true;
-  } else if (kind == kAnswerBody && linkStatus.statusFrame.size() > 5) {
-    DecodeStatus();
+  } else if (kind == kAnswerBody) {
+    TakeAnswer();
   }
   return true;
 }

@@ -39,8 +39,8 @@ constexpr std::array kModes{
     ModeEntry{"AC", 'A', LinkState::kCalling},
 };
 
-constexpr std::array<std::string_view, 7> kArqStatus{
-    "      ", " PHAS.", " OVER ", " IDLE ", " TRAF.", " ERR. ", " REQ. ",
+constexpr std::array<std::string_view, 8> kArqStatus{
+    "      ", " PHAS.", " OVER ", " IDLE ", " TRAF.", " ERR. ", " REQ. ", " SYNC ",
 };
 
 void DecodeMode(std::string_view mode) {
@@ -57,7 +57,7 @@ void DecodeMode(std::string_view mode) {
 }
 
 void DecodeArqDigit(char digit) {
-  if (digit < '0' || digit > '6') return;
+  if (digit < '0' || digit > '7') return;
   linkStatus.statusText = kArqStatus[size_t(digit - '0')];
   if (digit == '0') {
     if (linkStatus.linkState != LinkState::kStandby) Alert("PPP");
@@ -82,6 +82,7 @@ void StatusPoll() {
   keys.pollCounter = 0;
   if (!WatchLine() || RxDataWaiting()) return;
   SendString(CommandFrame("OP"), settings.charDelay);
+  if (hostModeState.pollBlocks) SendString(CommandFrame("GG"), settings.charDelay);
   NotePollSent();
   pollHooks.Call();
 }

@@ -32,6 +32,7 @@ class CallListTest : public FakeMachineTest {
  protected:
   void SetUp() override {
     FakeMachineTest::SetUp();
+    settings.myCall = "DL1ABC";
     calls = CallListState{};
     inputFields = InputFieldState{};
     folder.emplace();

@@ -22,6 +22,7 @@
 #include "link/link_state.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/timer.h"
+#include "pk232_wire.h"
 #include "platform/pc/wire.h"
 #include "serial/com_port.h"
 
@@ -330,16 +331,6 @@ TEST_F(ConfigFileTest, FailingWriteLeavesTheOldFileUntouched) {
   EXPECT_TRUE(OnlyTheConfigFile());
 }
 
-// A controller that signs on after every "restart".
-class SignOnWire : public TestWire {
- public:
-  void Send(uint8_t byte) override {
-    TestWire::Send(byte);
-    if (SentText().ends_with("restart\r"))
-      Deliver("\r\nAEA PK-232M\r\ncmd:", platform::NowMs() + 300);
-  }
-};
-
 // Counts how often a text comes onto row 25 while the program runs.
 class MessageCounter : public platform::EventSource {
  public:
@@ -366,11 +357,11 @@ class StartUpWithConfigTest : public FakeMachineTest {
  protected:
   void SetUp() override {
     ResetMachine();
-    auto peer = std::make_unique<SignOnWire>();
+    auto peer = std::make_unique<Pk232Wire>();
     controller = peer.get();
     platform::AttachWire(1, std::move(peer));
   }
-  SignOnWire* controller = nullptr;
+  Pk232Wire* controller = nullptr;
   TempFolder dir;
 };
 

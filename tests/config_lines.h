@@ -2,6 +2,7 @@
 // colour defaults writes, for a test to change before it puts them in a file.
 #pragma once
 
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,4 +51,14 @@ inline std::string Joined(const std::vector<std::string>& lines, std::string_vie
   std::string bytes;
   for (const std::string& line : lines) bytes += line + std::string(end);
   return bytes;
+}
+
+// TELVARA.CFG in folder with the built-in settings and an own call and SELCALL: a station
+// must identify before it calls.
+inline void PutStationConfig(const std::string& folder, const std::string& call = "DL1ABC",
+                             const std::string& selcall = "DABC") {
+  std::vector<std::string> lines = DefaultConfigLines();
+  lines[33] = call;
+  lines[34] = selcall;
+  std::ofstream(folder + "/TELVARA.CFG", std::ios::binary) << Joined(lines);
 }

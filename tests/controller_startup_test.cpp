@@ -14,8 +14,10 @@
 #include "fake_machine.h"
 #include "link/host_output.h"
 #include "link/line_watch.h"
+#include "link/status_decoder.h"
 #include "link/link_state.h"
 #include "message_watch.h"
+#include "pk232_wire.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/timer.h"
 #include "screen/keys.h"
@@ -24,36 +26,12 @@
 
 namespace {
 
-// A controller that signs on signOnDelayMs after every "restart" from the answerOn'th
-// on, a byte a millisecond as at 9600 baud. One left in host mode (inHostMode) ignores
-// plain lines until it takes the leaving frame.
-class SigningOnWire : public TestWire {
- public:
-  int restarts = 0;
-  int answerOn = 1;
-  uint64_t signOnDelayMs = 300;
-  bool inHostMode = false;
-  std::string signOn = "\r\nAEA PK-232M\r\ncmd:";
-  void Send(uint8_t byte) override {
-    TestWire::Send(byte);
-    if (inHostMode) {
-      inHostMode = !SentEndsWith("\x01OHON\x17");
-      return;
-    }
-    if (SentEndsWith("restart\r") && ++restarts >= answerOn) {
-      const uint64_t at = platform::NowMs() + signOnDelayMs;
-      for (size_t i = 0; i < signOn.size(); ++i) Deliver(signOn.substr(i, 1), at + i);
-    }
-  }
-
-};
-
 class StartUpTest : public FakeMachineTest {
  protected:
   void SetUp() override {
     ResetMachine();
     ResetLineWatch();
-    auto peer = std::make_unique<SigningOnWire>();
+    auto peer = std::make_unique<Pk232Wire>();
     controller = peer.get();
     platform::AttachWire(1, std::move(peer));
     settings.myCall = "DL1ABC";
@@ -63,22 +41,25 @@ class StartUpTest : public FakeMachineTest {
     return controller->SentText().find(text, from);
   }
   uint64_t SentAt(size_t index) const { return controller->sent.at(index).atMs; }
-  SigningOnWire* controller = nullptr;
+  Pk232Wire* controller = nullptr;
 };
 
+// XON, CANLINE and COMMAND go first, so that a held or conversing controller takes the
+// lines; host mode is confirmed with the poll and HPOLL OFF with its query.
 TEST_F(StartUpTest, WakesTheControllerAndEntersHostModeWithTheSpecifiedLines) {
   StartUp();
-  const size_t star = Find("*\r");
-  ASSERT_EQ(star, 0u);
-  EXPECT_EQ(SentAt(1) - SentAt(0), 20u);   // "*", CR
-  EXPECT_EQ(SentAt(2) - SentAt(1), 245u);  // CR to "r": 35, 200, one drained read
-  for (size_t i = 3; i < 9; ++i) EXPECT_EQ(SentAt(i) - SentAt(i - 1), 20u);
-  EXPECT_EQ(controller->SentText().substr(2),
+  ASSERT_EQ(Find("\x11\x18\x03*\r"), 0u);
+  EXPECT_EQ(SentAt(4) - SentAt(3), 20u);   // "*", CR
+  EXPECT_EQ(SentAt(5) - SentAt(4), 245u);  // CR to "r": 35, 200, one drained read
+  for (size_t i = 6; i < 12; ++i) EXPECT_EQ(SentAt(i) - SentAt(i - 1), 20u);
+  EXPECT_EQ(controller->SentText().substr(5),
             "restart\r"
             "DAY 2603050704\r"
             "AWL 8\rpar 0\r8b on\rEAS ON\recho off\rMycall DL1ABC\rMys DABC\r"
-            "hpoll off\rPTHUFF ON\rACRR 0\r"
-            "host on\r");
+            "hpoll off\rPTHUFF 1\rACRRTTY 0\r"
+            "host on\r"
+            "\x01OGG\x17\x01OHP\x17");
+  EXPECT_FALSE(hostModeState.pollBlocks);
   EXPECT_TRUE(hostModeState.hostMode);
   EXPECT_EQ(RowText(16, 2, 13), "AEA PK-232M ");
   EXPECT_EQ(RowText(1, 22, 26), " QRX ");
@@ -87,15 +68,15 @@ TEST_F(StartUpTest, WakesTheControllerAndEntersHostModeWithTheSpecifiedLines) {
 TEST_F(StartUpTest, SilentControllerAsksForAKeyAndWakesItAgain) {
   controller->answerOn = 3;  // the first wake-up restarts twice, the second time recovering
   std::string message, title;
-  RunAt(19000, [&] { message = RowText(25); });
-  TypeKeysAt(20000, "x");  // any key but Q: the installation screen
-  RunAt(21000, [&] { title = RowText(2); });
-  TypeKeysAt(22000, "\x1b");
+  RunAt(29000, [&] { message = RowText(25); });
+  TypeKeysAt(30000, "x");  // any key but Q: the installation screen
+  RunAt(31000, [&] { title = RowText(2); });
+  TypeKeysAt(32000, "\x1b");
   StartUp();
   EXPECT_EQ(controller->restarts, 3);
   EXPECT_NE(message.find("Use ALT-C for configuration or  Q  to stop!"), std::string::npos);
   EXPECT_NE(title.find("Installation of new parameters"), std::string::npos);
-  EXPECT_GE(SentAt(Find("*\r", Find("*\r", 1) + 1)), 22000u);
+  EXPECT_GE(SentAt(Find("*\r", Find("*\r", Find("*\r") + 1) + 1)), 32000u);
 }
 
 // However soon the sign-on comes after "restart", and however slowly it arrives, it is
@@ -126,7 +107,8 @@ TEST_F(StartUpTest, ControllerLeftInHostModeIsTakenOutOfItByTheFirstWakeUp) {
   StartUp();
   EXPECT_TRUE(hostModeState.hostMode);
   const std::string sent = controller->SentText();
-  EXPECT_EQ(sent.substr(0, 31), "*\rrestart\r\x01\x01OHON\x17*\rrestart\rDAY ");
+  EXPECT_EQ(sent.substr(0, 37),
+            "\x11\x18\x03*\rrestart\r\x01\x01OHON\x17\x11\x18\x03*\rrestart\rDAY ");
   EXPECT_EQ(controller->restarts, 1);
   EXPECT_EQ(watch.messages, std::vector<std::string>(2, "No CFG-File. Build in parameters are used !"));
 }
@@ -180,22 +162,115 @@ TEST_F(StartUpTest, AfterTheInstallationScreenASilentControllerIsWoken) {
   }
 }
 
-TEST_F(StartUpTest, AnotherControllerIsNotTakenForAPk232) {
-  StartUpTest::TearDown();
-  ResetMachine();
-  auto peer = std::make_unique<TestWire>();
-  TestWire* other = peer.get();
-  platform::AttachWire(1, std::move(peer));
-  ComOpen(1, 9600, 8, 'n', 1, 'K');
-  DrawTerminalScreen();
-  other->DeliverNow("KAM Plus cmd:");
-  platform::Delay(1);
-  const uint64_t start = platform::NowMs();
-  Text answer;
-  CheckControllerReady(answer);
-  EXPECT_FALSE(hostModeState.tncReady);
-  EXPECT_NE(RowText(25).find("  PK232 not  READY !  "), std::string::npos);
-  EXPECT_GE(platform::NowMs() - start, 4000u);  // the message, then up to 3 s more
+// Another controller, or one left at its maildrop prompt, is not taken for a PK-232; the
+// operator has the way out: any key tries again, ALT-C opens the installation screen,
+// Q ends the program.
+class NotReadyTest : public StartUpTest {
+ protected:
+  void SetUp() override {
+    StartUpTest::SetUp();
+    ComOpen(1, 9600, 8, 'n', 1, 'K');
+    DrawTerminalScreen();
+    controller->DeliverNow("KAM Plus cmd:");
+    platform::Delay(1);
+  }
+};
+
+TEST_F(NotReadyTest, AnyKeyTriesAgainAndAltCOpensTheInstallationScreen) {
+  for (bool altC : {false, true}) {
+    SCOPED_TRACE(altC);
+    NotReadyTest::TearDown();
+    SetUp();
+    std::string title;
+    MessageWatch watch;
+    const uint64_t start = platform::NowMs();
+    if (altC) {
+      RunAt(start + 30000, [] { TypeExtendedKey(key::kAltC); });
+      RunAt(start + 31000, [&] { title = RowText(2); });
+      TypeKeysAt(start + 32000, "\x1b");
+    } else {
+      TypeKeysAt(start + 30000, "x");
+    }
+    Text answer;
+    CheckControllerReady(answer);
+    EXPECT_FALSE(hostModeState.tncReady);
+    EXPECT_EQ(watch.messages, (std::vector<std::string>{
+                                  "  PK232 not  READY !  ",
+                                  "Use ALT-C for configuration or  Q  to stop!"}));
+    EXPECT_EQ(title.find("Installation of new parameters") != std::string::npos, altC);
+  }
+}
+
+TEST_F(NotReadyTest, QEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TypeKeysAt(platform::NowMs() + 30000, "q");
+        Text answer;
+        CheckControllerReady(answer);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A new unit talks 7 bits with even parity: its sign-on is read with bit 7 masked, the
+// line format is set and made to take effect with a restart, and the operator sees it.
+TEST_F(StartUpTest, ControllerAtSevenBitsIsSetToEightAndRestarted) {
+  controller->sevenBit = true;
+  StartUp();
+  EXPECT_TRUE(hostModeState.hostMode);
+  EXPECT_FALSE(controller->sevenBit);
+  EXPECT_EQ(controller->restarts, 2);
+  const std::string sent = controller->SentText();
+  EXPECT_NE(sent.find("restart\rAWL 8\rpar 0\rrestart\rDAY "), std::string::npos) << sent;
+  std::string pane;
+  for (int row = 2; row <= 17; ++row) pane += RowText(row, 2, 40) + "|";
+  EXPECT_NE(pane.find("7-bit line: AWL 8, par 0, restart"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("AEA PK-232M"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("AEA PK-232M"), pane.rfind("AEA PK-232M")) << "read at 7 and at 8 bits";
+}
+
+// An unconfirmed host mode is left the recovery way and the controller woken again,
+// with nothing said; one that never confirms is the operator's to go on with.
+TEST_F(StartUpTest, HostModeUnconfirmedIsRecoveredBeforeTheOperatorIsTold) {
+  controller->ggAnswerFrom = 2;
+  MessageWatch watch;
+  StartUp();
+  EXPECT_TRUE(hostModeState.hostMode);
+  const std::string sent = controller->SentText();
+  EXPECT_NE(sent.find("host on\r\x01OGG\x17\x01\x01OHON\x17\x11\x18\x03*\rrestart\r"),
+            std::string::npos);
+  EXPECT_EQ(controller->hostEntries, 2);
+  EXPECT_TRUE(watch.messages.size() <= 2) << "only the missing file's";
+  for (const std::string& m : watch.messages) EXPECT_EQ(m.find("READY"), std::string::npos);
+}
+
+TEST_F(StartUpTest, HostModeNeverConfirmedAsksTheOperator) {
+  controller->ggAnswerFrom = 3;
+  MessageWatch watch;
+  TypeKeysAt(60000, "x");
+  StartUp();
+  EXPECT_TRUE(hostModeState.hostMode);
+  EXPECT_EQ(controller->hostEntries, 3);
+  ASSERT_GE(watch.messages.size(), 2u);
+  EXPECT_EQ(watch.Count("  PK232 not  READY !  "), 1);
+}
+
+// HPOLL left ON is turned off in host mode; a controller that keeps it is polled.
+TEST_F(StartUpTest, BlocksThatWaitForAPollArePolledFor) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused);
+    StartUpTest::TearDown();
+    SetUp();
+    controller->hpollAnswer = "\x01OHPY\x17";
+    if (refused) controller->hpollOffAnswer = "\x01OHP\x01\x17";
+    StartUp();
+    EXPECT_NE(controller->SentText().find("\x01OHP\x17\x01OHPN\x17"), std::string::npos);
+    EXPECT_EQ(hostModeState.pollBlocks, refused);
+    const size_t before = controller->sent.size();
+    StatusPoll();
+    EXPECT_EQ(controller->SentText().substr(before),
+              refused ? "\x01OOP\x17\x01OGG\x17" : "\x01OOP\x17");
+  }
 }
 
 // A controller that never stops talking cannot hold the start-up: the answer ends
@@ -206,6 +281,7 @@ TEST_F(StartUpTest, EndlessAnswerEndsAfter255Characters) {
   DrawTerminalScreen();
   for (uint64_t at = 0; at < 2000; ++at) controller->Deliver("x", platform::NowMs() + at);
   platform::Delay(1);
+  TypeKeysAt(platform::NowMs() + 30000, "x");
   CheckControllerReady(answer);
   EXPECT_EQ(answer.size(), 255u);
   EXPECT_GT(ComCharsWaiting(), 1000u) << "the rest is left to the frame reader";

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "config_lines.h"
 #include "e2e_wait.h"
 #include "sim_process.h"
 #include "tmux_session.h"
@@ -40,6 +41,7 @@ class ContactEndToEnd : public ::testing::Test {
   void SetUp() override {
     sim = std::make_unique<SimProcess>(std::vector<std::string>{
         "--connect-delay", "500", "--line-interval", "200", "--over-delay", "200"});
+    PutStationConfig(sim->Dir());
     tmux = std::make_unique<TmuxSession>(
         "cd " + ShellQuote(sim->Dir()) + " && " + kTelvara,
         std::vector<std::string>{"TELVARA_COM1=" + sim->LinkPath(), "TELVARA_SPEAKER=none"});
@@ -75,7 +77,7 @@ TEST_F(ContactEndToEnd, PactorContactFromCallToDisconnect) {
   tmux->SendKeys({"End"});
   ASSERT_TRUE(sim->WaitReceived(Frame(" \x1A")));
   tmux->SendKeys({"C-End"});
-  ASSERT_TRUE(sim->WaitReceived(Frame(" \rDK5XY de  => \r")));
+  ASSERT_TRUE(sim->WaitReceived(Frame(" \rDK5XY de DL1ABC => \r")));
 
   tmux->SendKeys({"F1"});
   ASSERT_TRUE(tmux->WaitForText("F2  - DISCONNECT"));

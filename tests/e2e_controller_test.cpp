@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "config_lines.h"
 #include "sim_process.h"
 #include "tmux_session.h"
 
@@ -21,6 +22,7 @@ class ControllerEndToEnd : public ::testing::Test {
  protected:
   void Start(const std::vector<std::string>& simOptions = {}) {
     sim = std::make_unique<SimProcess>(simOptions);
+    PutStationConfig(sim->Dir());
     tmux = std::make_unique<TmuxSession>(
         "cd " + ShellQuote(sim->Dir()) + " && " + kTelvara,
         std::vector<std::string>{"TELVARA_COM1=" + sim->LinkPath(), "TELVARA_SPEAKER=none"});
@@ -40,9 +42,10 @@ TEST_F(ControllerEndToEnd, StartUpSendsTheSpecifiedLinesInOrder) {
   StartInHostMode();
   const std::string got = sim->Received();
   const std::vector<std::string> expected{
-      "*\r",      "restart\r",  "DAY ",       "AWL 8\r",    "par 0\r",     "8b on\r",
-      "EAS ON\r", "echo off\r", "Mycall \r",  "Mys \r",     "hpoll off\r", "PTHUFF ON\r",
-      "ACRR 0\r", "host on\r",  Frame("OTL"), Frame("OPt"), Frame("OWON"), Frame("OOP")};
+      "\x11\x18\x03*\r", "restart\r",   "DAY ",        "AWL 8\r",     "par 0\r",
+      "8b on\r",          "EAS ON\r",    "echo off\r",  "Mycall DL1ABC\r", "Mys DABC\r",
+      "hpoll off\r",      "PTHUFF 1\r",  "ACRRTTY 0\r", "host on\r",   Frame("OGG"),
+      Frame("OHP"),       Frame("OTL"),  Frame("OPt"),  Frame("OWON"), Frame("OOP")};
   size_t at = 0;
   for (const std::string& piece : expected) {
     const size_t found = got.find(piece, at);
@@ -117,8 +120,9 @@ TEST_F(ControllerEndToEnd, ControllerThatSignsOnAtOnceStartsTheProgram) {
 // no key pressed.
 TEST_F(ControllerEndToEnd, ControllerLeftInHostModeIsRecoveredAtOnce) {
   Start({"--start-in-host-mode"});
-  ASSERT_TRUE(sim->WaitReceived("\x01\x01OHON\x17*\rrestart\r", 20000)) << sim->Received();
-  ASSERT_TRUE(sim->WaitReceived("host on\r" + Frame("OTL"), 30000)) << sim->Received();
+  ASSERT_TRUE(sim->WaitReceived("\x01\x01OHON\x17\x11\x18\x03*\rrestart\r", 20000)) << sim->Received();
+  ASSERT_TRUE(sim->WaitReceived("host on\r" + Frame("OGG") + Frame("OHP") + Frame("OTL"), 30000))
+      << sim->Received();
   EXPECT_TRUE(tmux->WaitForText("PK-232"));
   EXPECT_TRUE(tmux->Running());
   EXPECT_EQ(sim->Received().find("\x01\x01OHON"), sim->Received().rfind("\x01\x01OHON"));

@@ -39,6 +39,7 @@ TEST(FilePaceEndToEnd, AFileGoesChunkByChunkAsTheControllerAcknowledges) {
   std::vector<std::string> config = DefaultConfigLines();
   config[16] = "1";  // charDelay: the line brings a chunk in a fifth of a second
   config[17] = "2";  // lineDelay
+  config[33] = "DL1ABC";  // a station identifies before it calls
   std::ofstream(sim.Dir() + "/TELVARA.CFG", std::ios::binary) << Joined(config, "\n");
   const std::string text = NumberedLines();
   std::ofstream(sim.Dir() + "/lines.txt", std::ios::binary) << text;

@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "config_lines.h"
 #include "e2e_wait.h"
 #include "sim_process.h"
 #include "tmux_session.h"
@@ -31,6 +32,7 @@ bool WaitFileHolds(const std::string& path, const std::string& text) {
 
 TEST(LogbookEndToEnd, ContactWithAltITextEndsInALogLineAndAnAdifRecord) {
   SimProcess sim({"--connect-delay", "500", "--line-interval", "200", "--over-delay", "200"});
+  PutStationConfig(sim.Dir());
   // The device and the speaker from the command line, over the environment's.
   TmuxSession tmux(
       "cd " + ShellQuote(sim.Dir()) + " && " + kTelvara + " -d " + ShellQuote(sim.LinkPath()) +
@@ -69,7 +71,8 @@ TEST(LogbookEndToEnd, ContactWithAltITextEndsInALogLineAndAnAdifRecord) {
       adi, record,
       std::regex(
           R"(<CALL:5>DK5XY <QSO_DATE:8>\d{8} <TIME_ON:6>(\d\d)(\d\d)\d\d )"
-          R"(<QSO_DATE_OFF:8>\d{8} <TIME_OFF:6>\d{6} <MODE:3>PAC <COMMENT:9>NAME HANS <EOR>)")))
+          R"(<QSO_DATE_OFF:8>\d{8} <TIME_OFF:6>\d{6} <MODE:3>PAC <COMMENT:9>NAME HANS )"
+          R"(<STATION_CALLSIGN:6>DL1ABC <EOR>)")))
       << adi;
   // The UTC start is read just after the local clock text of the same poll.
   const int utcMinute = std::stoi(record[1]) * 60 + std::stoi(record[2]);

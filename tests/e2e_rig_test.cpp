@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "adif_reader.h"
+#include "config_lines.h"
 #include "sim_process.h"
 #include "tmux_session.h"
 
@@ -142,6 +143,7 @@ TEST(RigEndToEnd, TheDummyRigsFrequencyIsTheRecordsFreqAndBand) {
   ASSERT_TRUE(rig.Listening()) << "rigctld (Debian's libhamlib-utils) did not start";
   ASSERT_EQ(rig.Command("F 14070000"), "RPRT 0\n");
   SimProcess sim({"--connect-delay", "500", "--line-interval", "200", "--over-delay", "200"});
+  PutStationConfig(sim.Dir());
   TmuxSession tmux(Telvara(sim, "2:127.0.0.1:" + std::to_string(rig.Port())));
   const AdifFile adif = ParseAdif(HoldContact(sim, tmux));
   ASSERT_EQ(adif.records.size(), 1u);
@@ -165,6 +167,8 @@ TEST(RigEndToEnd, ARigThatNeverAnswersIsSaidAndTheContactLoggedWithoutFrequency)
   for (const std::string& rig : rigs) {
     SCOPED_TRACE(rig);
     SimProcess sim({"--connect-delay", "500", "--line-interval", "200", "--over-delay", "200"});
+    PutStationConfig(sim.Dir());
+  PutStationConfig(sim.Dir());
     TmuxSession tmux(Telvara(sim, rig));
     ASSERT_TRUE(tmux.WaitFor(StatusShows("   STB   "), 30000)) << sim.Received();
     tmux.SendKeys({"F5"});

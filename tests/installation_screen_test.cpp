@@ -324,4 +324,32 @@ TEST_F(InstallationTest, ConfigureKeyAfterTheColourEditorRedrawsTheTerminal) {
   EXPECT_EQ(Cursor(), (Place{2, 19}));
 }
 
+// A changed own call and SELCALL reach a controller in host mode when the screen is
+// left, with the host-mode commands; unchanged or empty ones are not sent.
+TEST_F(InstallationTest, ChangedCallsReachTheControllerAtOnce) {
+  struct Case {
+    const char* keys;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"xDK0XX\ryDKXX\r\x1b", "\x01OMLDK0XX\x17\x01OMGDKXX\x17"},
+      {"xDK0XX\r\x1b", "\x01OMLDK0XX\x17"},
+      {"x\r\x1b", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    InstallationTest::TearDown();
+    SetUp();
+    wire->pollAnswer = "\x01OOPPt0R\x17";
+    hostModeState.hostMode = true;
+    linkStatus.linkState = LinkState::kStandby;
+    settings.myCall = "DL1ABC";
+    settings.mySelcall = "DABC";
+    TypeKeys(c.keys);
+    ConfigureKey();
+    const std::string sent = wire->SentText();
+    EXPECT_EQ(sent.substr(std::min(sent.size(), sent.find("\x01OOP\x17") + 5)), c.sent);
+  }
+}
+
 }  // namespace

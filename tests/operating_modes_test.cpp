@@ -205,4 +205,18 @@ TEST_F(OperatingModesTest, ConnectPromptIsRefusedWhileConnected) {
   EXPECT_TRUE(wire->sent.empty());
 }
 
+// A station must identify: with no own call F5 and ALT-F5 say where to set it and call
+// nobody.
+TEST_F(OperatingModesTest, NoOwnCallCallsNobody) {
+  settings.myCall.clear();
+  linkStatus.linkState = LinkState::kStandby;
+  linkStatus.modeFamily = 'P';
+  ConnectPrompt();
+  EXPECT_NE(RowText(25).find("Own call not set: ALT-C, item x"), std::string::npos);
+  EXPECT_EQ(RowText(11).find("Connect to:"), std::string::npos);
+  ConnectStation("G4KLM");
+  EXPECT_TRUE(wire->sent.empty());
+  EXPECT_TRUE(linkStatus.partnerCall.empty());
+}
+
 }  // namespace

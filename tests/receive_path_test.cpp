@@ -51,6 +51,7 @@ TEST_F(ReceivePathTest, StatusAnswersSetModeLinkStateArqTextAndDirection) {
       {"OPFE5S", LinkState::kStandby, false, 'A', LinkState::kUnproto, " ERR. ", true},
       {"OPAC6R", LinkState::kStandby, false, 'A', LinkState::kCalling, " REQ. ", false},
       {"OPAM0R", LinkState::kStandby, false, 'A', LinkState::kStandby, "      ", false},
+      {"OPAL7R", LinkState::kStandby, false, 'A', LinkState::kListen, " SYNC ", false},
       {"OPXY9R", LinkState::kListen, false, 0, LinkState::kListen, "", false},
   };
   for (const Case& c : cases) {
@@ -89,6 +90,52 @@ TEST_F(ReceivePathTest, ShortAnswersAreNotDecoded) {
   EXPECT_EQ(linkStatus.linkState, LinkState::kListen);
   EXPECT_EQ(linkStatus.modeFamily, 0);
   EXPECT_FALSE(linkStatus.maildropOn);
+}
+
+// Only the "OP" answer carries the status: a query's value or a command's answer, however
+// long, leaves the mode family and the link state as they were. A refusal is said in
+// words, a taken command is silent.
+TEST_F(ReceivePathTest, OnlyStatusAnswersAreDecodedAndRefusalsAreSaidInWords) {
+  struct Case {
+    std::string body;
+    const char* message;  // row 25 afterwards, "" for none
+  };
+  const Case cases[] = {
+      {"MLDL1ABC", ""},
+      {"PGPKPKPK", ""},
+      {std::string("PG\0", 3), ""},
+      {"PG\x09", "PK-232 refused: PACTOR call, not while connected"},
+      {"AC\x06", "PK-232 refused: AMTOR call, not a call sign"},
+      {"PN\x10\x01", "PK-232 refused: PACTOR listen, bad argument"},
+      {"XY\x07", "PK-232 refused: XY, unknown command"},
+      {"AM\x1C", "PK-232 refused: AMTOR, error 1Ch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    ReceivePathTest::TearDown();
+    SetUp();
+    linkStatus.linkState = LinkState::kListen;
+    linkStatus.modeFamily = 'P';
+    Receive(Frame('O', c.body));
+    EXPECT_EQ(linkStatus.linkState, LinkState::kListen);
+    EXPECT_EQ(linkStatus.modeFamily, 'P');
+    const std::string row = RowText(25);
+    if (*c.message) {
+      EXPECT_NE(row.find(c.message), std::string::npos) << row;
+    } else {
+      EXPECT_EQ(row.find("refused"), std::string::npos) << row;
+      EXPECT_EQ(Tones(), 0u);
+    }
+  }
+}
+
+// AMTOR FEC is taken for begun when it is sent; refused, the link is back in standby.
+TEST_F(ReceivePathTest, RefusedFecLeavesTheLinkInStandby) {
+  linkStatus.linkState = LinkState::kUnproto;
+  linkStatus.modeFamily = 'A';
+  Receive(Frame('O', "FE\x10\x01"));  // 01h escaped, as every SOH in a body
+  EXPECT_EQ(linkStatus.linkState, LinkState::kStandby);
+  EXPECT_EQ(linkStatus.modeFamily, 'A');
 }
 
 TEST_F(ReceivePathTest, MaildropOnAnswerPlaysMThenD) {
