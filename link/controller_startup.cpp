@@ -301,6 +301,9 @@ void ReturnToHostMode() {
   SendString("B\r");
   ShowMessage("Switching back to HOST mode. Please wait", 'n');
   EnterHostMode();
+  // Checked as at the start: a controller that restarted meanwhile, or took the "B" as
+  // text, is woken again.
+  if (!ConfirmHostMode()) BringControllerUp(true, SendCommandLines);
   PactorStandby();
   ClearReceivePane();
   ClearTransmitText();

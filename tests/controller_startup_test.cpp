@@ -313,12 +313,33 @@ TEST_F(HostModeSwitchTest, F10LeavesHostModeForTheDumbTerminalAndComesBack) {
   EXPECT_NE(RowText(25).find("Dumb   Terminal   Back with F10"), std::string::npos);
 
   wire->sent.clear();
+  wire->ggPollAnswer = std::string("\x01OGG\0\x17", 6);
   TypeExtendedKey(key::kF10);
   RunPass();
   EXPECT_FALSE(hostModeState.dumbTerminal);
-  EXPECT_EQ(wire->SentText(), "B\rhost on\r" + std::string(CommandFrame("Pt")) +
+  EXPECT_EQ(wire->SentText(), "B\rhost on\r" + std::string(CommandFrame("GG")) +
+                                  std::string(CommandFrame("Pt")) +
                                   std::string(CommandFrame("WON")) +
                                   std::string(CommandFrame("TC")));
+}
+
+// A controller that does not confirm host mode on the way back (restarted meanwhile, or
+// it took the "B" as text) is taken out of it the recovery way and woken as at start.
+TEST_F(HostModeSwitchTest, ReturnNotConfirmedWakesTheControllerAgain) {
+  auto peer = std::make_unique<Pk232Wire>();
+  Pk232Wire* controller = peer.get();
+  controller->ggAnswerFrom = 2;
+  platform::AttachWire(1, std::move(peer));
+  ComOpen(1, 9600, 8, 'n', 1, 'K');
+  hostModeState.dumbTerminal = true;
+  hostModeState.hostMode = false;
+  ToggleDumbTerminal();
+  EXPECT_FALSE(hostModeState.dumbTerminal);
+  EXPECT_TRUE(hostModeState.hostMode);
+  EXPECT_EQ(controller->hostEntries, 2);
+  EXPECT_NE(controller->SentText().find("B\rhost on\r\x01OGG\x17\x01\x01OHON\x17\x11\x18\x03*\r"
+                                        "restart\r"),
+            std::string::npos);
 }
 
 TEST_F(HostModeSwitchTest, F9OpensTheMaildropCheck) {

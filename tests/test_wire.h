@@ -31,6 +31,8 @@ class TestWire : public platform::Wire {
   bool IsOpen() const override { return open_; }
   // What a controller in host mode answers each status poll with; none when empty.
   std::string pollAnswer;
+  // What it answers the host-mode check "GG" with; none when empty.
+  std::string ggPollAnswer;
   // A controller that acknowledges each whole data frame ('_' "XX" LF) this long after
   // its ETB, the first acksLeft of them; none when unset.
   std::optional<uint64_t> ackDelayMs;
@@ -38,6 +40,7 @@ class TestWire : public platform::Wire {
   void Send(uint8_t byte) override {
     sent.push_back({platform::NowMs(), byte});
     if (!pollAnswer.empty() && SentEndsWith("\x01OOP\x17")) DeliverNow(pollAnswer);
+    if (!ggPollAnswer.empty() && SentEndsWith("\x01OGG\x17")) DeliverNow(ggPollAnswer);
     if (ackDelayMs && DataFrameEnds(byte) && acksLeft > 0) {
       --acksLeft;
       Deliver(std::string_view("\x01_XX\n\x17", 6), platform::NowMs() + *ackDelayMs);
