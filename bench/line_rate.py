@@ -4,6 +4,15 @@
     bench/line_rate.py idle   [--seconds 30]            idle after start-up, host mode
     bench/line_rate.py idle   --dumb                    idle in the dumb terminal
     bench/line_rate.py feed   [--seconds 20] [--dumb]   text at the line rate (960 B/s)
+                          [--chunk N]                   written N bytes at a time (1),
+                                                        each write when its last byte
+                                                        is due, as a USB adapter's
+                                                        latency timer delivers them
+                          [--streams K] [--keys]        in K streams, each after a
+                                                        pause, its last line's delay
+                                                        timed; a letter typed about
+                                                        once a second, timed to its
+                                                        echo
     bench/line_rate.py type   [--chars 41] [--gap MS]   typing while connected: in one
                                                         go, or a key every MS ms
     bench/line_rate.py idle|feed --peer 'picocom -q -b 9600 {tty}'
@@ -13,8 +22,9 @@
 Figures, all taken from the program's process: share of a core (schedstat run time),
 wakeups a second (voluntary context switches), bytes written to the terminal per byte
 received (/proc/PID/io wchar less what went to the controller), status polls a second
-(the "OP" frames this stand-in saw), the delay from the last byte fed to its display,
-and lines lost or damaged (each fed line carries its number and is checked on screen).
+(the "OP" frames this stand-in saw), the delay from a stream's last byte fed to its
+line's display, a typed letter's delay to its echo (both with tmux's capture-pane
+round trips), and lines lost or damaged (each fed line carries its number and is checked on screen).
 
 A peer gets the same tmux, TERM, feeder and checks, fed the bare lines of the dumb
 terminal; the line answers nothing. The process measured, for the program and a peer
@@ -23,6 +33,7 @@ tmux started).
 """
 import argparse
 import os
+import random
 import re
 import shlex
 import subprocess
@@ -63,11 +74,14 @@ class Controller(threading.Thread):
                 os.write(self.master, data)
 
     def feed(self, data, frame_ends):
+        """Answers held back go out after the last frame end in data."""
         with self.lock:
-            os.write(self.master, data)
-            if frame_ends and self.held:
-                os.write(self.master, self.held)
-                self.held = b""
+            if not (frame_ends and self.held):
+                os.write(self.master, data)
+                return
+            cut = data.rindex(ETB) + 1
+            os.write(self.master, data[:cut] + self.held + data[cut:])
+            self.held = b""
 
     def command_line(self, text):
         word = text.strip().upper()
@@ -229,6 +243,15 @@ def quiet(ctl, seconds=0.5, timeout=5):
             return
 
 
+def spread(values, what):
+    """Median, 99th percentile and most of sorted values, in ms."""
+    if not values:
+        return "none shown"
+    p99 = values[min(len(values) - 1, int(0.99 * len(values)))]
+    return "%.0f ms median, %.0f ms p99, %.0f ms at most, %d of %s" % (
+        values[len(values) // 2], p99, values[-1], len(values), what)
+
+
 def feed(ctl, args, tmux, pid):
     """Lines of text at the line rate, framed in host mode, bare in the dumb terminal
     and to a peer."""
@@ -274,52 +297,106 @@ def feed(ctl, args, tmux, pid):
         quiet(ctl)  # the commands of the dumb terminal's start and their prompts are out
     ctl.send(b"\r\n" if bare else SOH + b"0\r" + ETB)  # off the prompt's line
     time.sleep(0.3)
+    line_size = len(payload) // lines
+    # Each stream but the first begins after a pause, so that what the line holds back
+    # of the feeder's own hiccups has drained and the delay of the line before it is
+    # the program's. The last line is a stream of its own.
+    pauses = {round(k * lines / args.streams) * line_size for k in range(1, args.streams)}
+    pauses.add((lines - 1) * line_size)
+    ends = []  # (fed, shown) of each stream's last line
+    watch = threading.Condition()
+    feeding = [True]
+
+    def watch_ends():
+        seen = 0
+        while True:
+            with watch:
+                while seen == len(ends) and feeding[0]:
+                    watch.wait()
+                if seen == len(ends):
+                    return
+                fed, text = ends[seen][0], ends[seen][2]
+            while time.monotonic() < fed + 5:
+                if any(text in row for row in tmux.screen()):
+                    break
+            with watch:
+                ends[seen] = (fed, time.monotonic() if time.monotonic() < fed + 5 else None, text)
+            seen += 1
+
+    def type_keys(until):
+        while time.monotonic() + 2 < until:
+            time.sleep(random.uniform(0.7, 1.3))
+            letter = "QWXYZ"[len(typed) % 5]
+            before = "".join(tmux.screen()[17:24]).count(letter)
+            at = time.monotonic()
+            tmux.keys("-l", letter)
+            while time.monotonic() < at + 5:
+                if "".join(tmux.screen()[17:24]).count(letter) > before:
+                    break
+            typed.append((time.monotonic() - at) * 1000)
+
+    watcher = threading.Thread(target=watch_ends, daemon=True)
+    watcher.start()
+    typed = []
+    typist = None
+    if args.keys and not args.peer:
+        typist = threading.Thread(target=type_keys, daemon=True,
+                                  args=(time.monotonic() + args.seconds,))
+        typist.start()
     before = sample(pid)
     sent_before = ctl.received
     start = time.monotonic()
     next_check = start + 1
     ctl.feeding = not bare
-    # The last line comes after a pause, so that what the line holds back of the
-    # feeder's own hiccups has drained and its delay is the program's.
-    last_start = len(payload) - (len(numbered_line(lines - 1)) + (2 if bare else 4))
-    for i in range(len(payload)):
-        if i == last_start:
+    i = 0
+    while i < len(payload):
+        if i in pauses:
+            with watch:
+                ends.append((time.monotonic(), None, numbered_line(i // line_size - 1)))
+                watch.notify()
             time.sleep(0.3)
             start += 0.3
-        due = start + i * period
+        # A write never reaches past a pause.
+        end = min([i + args.chunk, len(payload)] + [p for p in pauses if p > i])
+        due = start + (end - 1) * period
         now = time.monotonic()
         if due > now:
             time.sleep(due - now)
-        ctl.feed(payload[i:i + 1], payload[i] == 0x17)
+        piece = payload[i:end]
+        ctl.feed(piece, 0x17 in piece)
+        i = end
         if time.monotonic() > next_check and i < len(payload) - 2 * args.rate:
-            check_screen(i // (len(payload) // lines))
+            check_screen(i // line_size)
             next_check += 1
     fed_end = time.monotonic()
     ctl.feeding = False
     ctl.send(b"")
-    last = numbered_line(lines - 1)
-    shown = None
-    while time.monotonic() < fed_end + 5:
-        scr = tmux.screen()
-        if args.verbose:
-            print("%.1f ms: %r %r" % ((time.monotonic() - fed_end) * 1000, scr[15][:40], scr[16][:40]))
-        if any(last in row for row in scr):
-            shown = time.monotonic()
-            break
+    with watch:
+        ends.append((fed_end, None, numbered_line(lines - 1)))
+        feeding[0] = False
+        watch.notify()
+    watcher.join()
+    if typist:
+        typist.join()
     probe = time.monotonic()
     tmux.screen()
     capture_ms = (time.monotonic() - probe) * 1000
     time.sleep(0.2)
     after = sample(pid)
     to_terminal = after["wchar"] - before["wchar"] - (ctl.received - sent_before)
+    delays = sorted((shown - fed) * 1000 for fed, shown, _ in ends if shown)
     figures = {"bytes to terminal": "%.2f per byte received" % (to_terminal / fed_to_terminal),
-               "display delay": "%.0f ms (one capture-pane takes %.0f ms)" %
-               ((shown - fed_end) * 1000, capture_ms) if shown else "not shown",
+               "display delay": "%s (one capture-pane takes %.0f ms)" %
+               (spread(delays, "a stream's last line"), capture_ms),
                "lines damaged": "%d of %d %s" % (len(damaged), lines, sorted(damaged)[:5])}
+    if typed:
+        figures["key to screen"] = spread(sorted(typed), "a key typed during the feed")
     if not args.peer:
         polls = [p for p in ctl.polls if start <= p <= fed_end]
         figures["status polls"] = "%.2f a second" % (len(polls) / (fed_end - start))
-    report("feed %s at %d B/s" % (measured(args), args.rate), before, after, figures)
+    report("feed %s at %d B/s, %d byte%s a write" % (measured(args), args.rate, args.chunk,
+                                                   "" if args.chunk == 1 else "s"),
+           before, after, figures)
 
 
 def idle(ctl, args, tmux, pid):
@@ -335,7 +412,6 @@ def idle(ctl, args, tmux, pid):
     figures["status polls"] = "%.2f a second" % polls
     report("idle (%s)" % measured(args), before, after, figures)
     # A typed letter's echo in the transmit pane, timed from idle at random moments.
-    import random
     delays = []
     for letter in "QWXYZ":
         time.sleep(random.uniform(0.5, 1.0))
@@ -417,6 +493,12 @@ def main():
                                                           "build", "telvara"))
     parser.add_argument("--seconds", type=float, default=None)
     parser.add_argument("--rate", type=int, default=960)
+    parser.add_argument("--streams", type=int, default=1,
+                        help="feed: the text in this many streams, each after a pause")
+    parser.add_argument("--keys", action="store_true",
+                        help="feed: type a letter about once a second, timed to its echo")
+    parser.add_argument("--chunk", type=int, default=1,
+                        help="feed: bytes a write, written when the last of them is due")
     parser.add_argument("--chars", type=int, default=41)
     parser.add_argument("--gap", type=int, default=None, help="type: a key every GAP ms")
     parser.add_argument("--dumb", action="store_true", help="in the dumb terminal (F10)")

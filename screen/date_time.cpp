@@ -26,7 +26,15 @@ Text DateText() {
   return TwoDigits(d.day) + "." + TwoDigits(d.month) + "." + NumberText(d.year);
 }
 
+// The main loop asks on every pass: the text is built when the minute changes.
 Text TimeText() {
+  static int shownMinute = -1;
+  static Text text;
   const platform::DosTime t = platform::GetTime();
-  return TwoDigits(t.hour) + ":" + TwoDigits(t.minute);
+  const int minute = t.hour * 60 + t.minute;
+  if (minute != shownMinute) {
+    text = TwoDigits(t.hour) + ":" + TwoDigits(t.minute);
+    shownMinute = minute;
+  }
+  return text;
 }

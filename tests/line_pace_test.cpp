@@ -118,4 +118,22 @@ TEST(LinePaceTest, TheMachineWakesEveryFewMillisecondsAndNotAtAllWhenNothingWait
   EXPECT_EQ(pace.NextDueUs(99), 1041u) << "one a wake when each takes longer than that";
 }
 
+// A chunk that comes within twice its own time on the line of the read before was on
+// the line meanwhile; one that comes later, or the first, has just come.
+TEST(LinePaceTest, AChunkOfAStreamWasOnTheLineSinceTheReadBefore) {
+  LinePace pace;
+  const uint64_t character = CharacterTimeUs(LineSettings{});
+  struct Case {
+    uint64_t lastReadUs, nowUs;
+    size_t count;
+    uint64_t sinceUs;
+  };
+  for (const Case& c : {Case{0, 16 * character, 16, 0},
+                        Case{0, 32 * character, 16, 0},
+                        Case{0, 33 * character, 16, 33 * character},
+                        Case{1000, 1000 + 3 * character, 1, 1000 + 3 * character}}) {
+    EXPECT_EQ(pace.ArrivalSinceUs(c.lastReadUs, c.count, c.nowUs), c.sinceUs) << c.nowUs;
+  }
+}
+
 }  // namespace

@@ -348,6 +348,33 @@ TEST_F(TtyWireTest, AStepsLookHandsOverWhatCameSinceTheLastOne) {
   EXPECT_EQ(got, "abcdefg") << "all three came since the look before";
 }
 
+// A stream that comes in chunks (a USB adapter's latency timer) wakes the machine once a
+// chunk: a chunk whose bytes fit on the line since the read before is handed over in the
+// look its arrival makes, and the device stays watched, with no look of its own.
+TEST_F(TtyWireTest, AChunkOfAStreamIsHandedOverInTheLookItsArrivalMakes) {
+  TtyWire wire("COM2", pty.path, lockDir);
+  ASSERT_TRUE(wire.Open()) << wire.Notice();
+  const auto received = [&] {
+    std::string got;
+    for (uint8_t b; wire.Receive(b);) got += char(b);
+    return got;
+  };
+  pty.Bring("0123456789");
+  Gather(wire);
+  EXPECT_EQ(received(), "0") << "after a quiet line a run has just come";
+  platform::UseVirtualClock(10);  // ten characters' time at 9600 baud
+  wire.Service(0);
+  EXPECT_EQ(received(), "123456789");
+  EXPECT_FALSE(wire.Streaming()) << "handed over while watched: the run is over";
+  platform::UseVirtualClock(23);  // twelve more characters' time
+  pty.Bring("abcdefghijkl");
+  Gather(wire);
+  EXPECT_EQ(received(), "abcdefghijkl") << "on the line since the read before";
+  EXPECT_GE(wire.PollFd(), 0) << "watched for the next chunk";
+  EXPECT_EQ(wire.DueMs(), std::nullopt) << "no look of its own";
+  EXPECT_FALSE(wire.Streaming());
+}
+
 // A short Delay lets the pace's run wait, but not until more than a FIFO's worth has
 // fallen due: the driver's XOFF near a full ring would come too late for its room.
 TEST_F(TtyWireTest, ALateHandOverHoldsAtMostAFifosWorth) {

@@ -29,6 +29,10 @@ void LinePace::Arrived(size_t waiting, size_t count, uint64_t sinceUs, uint64_t 
   nextDueUs_ = std::max(nextDueUs_, std::min(earliest, nowUs));
 }
 
+uint64_t LinePace::ArrivalSinceUs(uint64_t lastReadUs, size_t count, uint64_t nowUs) const {
+  return nowUs <= lastReadUs + 2 * count * characterUs_ ? std::min(lastReadUs, nowUs) : nowUs;
+}
+
 size_t LinePace::TakeDue(size_t waiting, uint64_t nowUs) {
   if (waiting == 0 || nowUs < nextDueUs_) return 0;
   const size_t due =

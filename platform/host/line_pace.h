@@ -31,6 +31,11 @@ class LinePace {
   // last look at the device, or nowUs when they woke the machine); waiting is how many
   // were held there already.
   void Arrived(size_t waiting, size_t count, uint64_t sinceUs, uint64_t nowUs);
+  // Since when count characters that woke the machine at nowUs were on the line: a
+  // USB adapter hands a stream over in the chunks its latency timer gathers, so a run
+  // that comes within twice its own time on the line of the read before (at lastReadUs)
+  // continued the stream meanwhile; after a quiet line it has just come.
+  uint64_t ArrivalSinceUs(uint64_t lastReadUs, size_t count, uint64_t nowUs) const;
   // How many of the waiting characters have fallen due by nowUs; those are taken.
   size_t TakeDue(size_t waiting, uint64_t nowUs);
   // When the next waiting characters fall due: a few at a time, so that a steady stream

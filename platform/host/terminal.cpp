@@ -1,7 +1,7 @@
-// The terminal's life: set up, the two event sources (keys on stdin, and window changes,
-// which a signal handler reports through a pipe so that the machine's poll() sees them),
-// hand-over to a child program, and the restore on every way out. Drawing is in
-// terminal_render.cpp.
+// The terminal's life: set up, the two event sources (keys on stdin, and window changes
+// and stops, which signal handlers report through a pipe so that the machine's poll()
+// sees them), hand-over to a child program, and the restore on every way out. Drawing is
+// in terminal_render.cpp.
 #include "platform/host/terminal.h"
 
 #include <fcntl.h>
@@ -53,12 +53,15 @@ struct Terminal {
   std::optional<KeyDecoder> decoder;
   int resizePipe[2] = {-1, -1};
   struct sigaction oldWinch {};
+  struct sigaction oldStop {};
   std::string failure;  // why the last OpenTerminal failed
 };
 Terminal terminal;
 
-// Written from the SIGWINCH handler.
+// Written from the SIGWINCH and SIGTSTP handlers.
 volatile sig_atomic_t resizeWriteFd = -1;
+inline constexpr char kWindowChanged = 0;
+inline constexpr char kStopAsked = 1;
 
 uint64_t DelayFromEnvironment(const char* name, uint64_t fallback) {
   const char* text = std::getenv(name);
@@ -127,23 +130,45 @@ class ResizeInput : public EventSource {
   int PollFd() const override { return terminal.resizePipe[0]; }
   void Service(short) override {
     char drained[64];
-    while (read(terminal.resizePipe[0], drained, sizeof drained) > 0) {
+    bool stop = false;
+    for (ssize_t n; (n = read(terminal.resizePipe[0], drained, sizeof drained)) > 0;) {
+      stop = stop || std::find(drained, drained + n, kStopAsked) != drained + n;
     }
-    if (!terminal.suspended) HostSizeChanged();
+    if (terminal.suspended) return;
+    if (stop) StopForTerminal();
+    HostSizeChanged();
+  }
+
+ private:
+  // A stop asked by a process (the keys make none in raw mode): the terminal is given
+  // back as found while the program stands, and drawn anew when it goes on.
+  static void StopForTerminal() {
+    def_prog_mode();
+    endwin();
+    raise(SIGSTOP);
+    reset_prog_mode();
   }
 };
 ResizeInput resizeInput;
 
-void OnWindowChange(int) {
+void Note(char note) {
   const int saved = errno;
-  const char note = 0;
   if (resizeWriteFd >= 0) {
     [[maybe_unused]] const ssize_t written = write(resizeWriteFd, &note, 1);
   }
   errno = saved;
 }
 
-// Installed before ncurses starts, which then leaves SIGWINCH to us.
+void OnWindowChange(int) {
+  Note(kWindowChanged);
+}
+
+void OnStop(int) {
+  Note(kStopAsked);
+}
+
+// Installed before ncurses starts, which then leaves SIGWINCH and SIGTSTP to us: its own
+// SIGTSTP handler would cost two sigaction calls on every refresh.
 bool CatchWindowChanges() {
   if (pipe2(terminal.resizePipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
   resizeWriteFd = terminal.resizePipe[1];
@@ -152,12 +177,15 @@ bool CatchWindowChanges() {
   action.sa_handler = OnWindowChange;
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, &terminal.oldWinch);
+  action.sa_handler = OnStop;
+  sigaction(SIGTSTP, &action, &terminal.oldStop);
   return true;
 }
 
 void ReleaseWindowChanges() {
   if (terminal.resizePipe[0] < 0) return;
   sigaction(SIGWINCH, &terminal.oldWinch, nullptr);
+  sigaction(SIGTSTP, &terminal.oldStop, nullptr);
   resizeWriteFd = -1;
   close(terminal.resizePipe[0]);
   close(terminal.resizePipe[1]);
@@ -173,6 +201,7 @@ void SetInputModes() {
   nodelay(stdscr, TRUE);
   meta(stdscr, TRUE);
   idlok(stdscr, TRUE);
+  typeahead(-1);  // keys are read by the machine's own wait: no poll of stdin per refresh
   set_escdelay(int(DelayFromEnvironment("TELVARA_ESCDELAY", kDefaultEscapeDelayMs)));
 }
 

@@ -209,6 +209,7 @@ void TtyWire::Close() {
   received_.clear();
   released_ = 0;
   streaming_ = watchedRun_ = false;
+  lastReadUs_.reset();
   NoteClosed(this);
 }
 
@@ -300,35 +301,46 @@ std::optional<uint64_t> TtyWire::CatchUpDueMs() const {
 // that reported nothing by the step's look has nothing to read.
 void TtyWire::Service(short revents) {
   if (fd_ < 0) return;
-  if (revents != 0 || (!watchedRun_ && (Unreleased() > 0 || streaming_))) {
-    Look(revents);
-  } else if (streaming_ && NowMs() * 1000 >= lookUs_) {
-    streaming_ = false;
-  }
+  if (revents != 0 || (!watchedRun_ && (Unreleased() > 0 || streaming_))) Look(revents);
   if (fd_ < 0) return;
   released_ += pace_.TakeDue(Unreleased(), NowMs() * 1000);
+  EndWatchedRun();
 }
 
-// Bytes that woke the machine have just come; a look when due finds what came since the
-// look before.
+// A run read while the device stays watched is over once it is handed over: nothing
+// can come unseen, so the stream ends in the same wake rather than at a look of its own.
+void TtyWire::EndWatchedRun() {
+  if (watchedRun_ && Unreleased() == 0) streaming_ = watchedRun_ = false;
+}
+
+// A look when due finds what came since the look before. Bytes that woke the machine
+// keep it watched, so that a stream that comes in chunks wakes it once a chunk, unless
+// they came within a step of the read before: such a stream is looked at a step later,
+// where each of its bytes would wake the machine.
 void TtyWire::Look(short revents) {
   const bool quiet = !streaming_;
   const uint64_t nowUs = NowMs() * 1000;
-  streaming_ = ReadDevice(revents, revents != 0 ? nowUs : lookedUs_) > 0 && fd_ >= 0;
-  watchedRun_ = streaming_ && quiet;
+  const bool often = revents != 0 && lastReadUs_ && nowUs < *lastReadUs_ + kHandOverStepUs;
+  streaming_ = ReadDevice(revents) > 0 && fd_ >= 0;
+  watchedRun_ = streaming_ && quiet && !often;
   lookedUs_ = nowUs;
   lookUs_ = nowUs + kHandOverStepUs;
 }
 
 // Returns how many bytes were read.
-size_t TtyWire::ReadDevice(short revents, uint64_t sinceUs) {
+size_t TtyWire::ReadDevice(short revents) {
   std::array<uint8_t, 4096> chunk;
   size_t got = 0;
   while (received_.size() < kReceiveLimit) {
     const size_t room = std::min(chunk.size(), kReceiveLimit - received_.size());
     const ssize_t n = RetryOnInterrupt([&] { return read(fd_, chunk.data(), room); });
     if (n > 0) {
-      pace_.Arrived(Unreleased(), size_t(n), sinceUs, NowMs() * 1000);
+      const uint64_t nowUs = NowMs() * 1000;
+      const uint64_t sinceUs = revents == 0 ? lookedUs_
+                               : lastReadUs_ ? pace_.ArrivalSinceUs(*lastReadUs_, size_t(n), nowUs)
+                                             : nowUs;
+      pace_.Arrived(Unreleased(), size_t(n), sinceUs, nowUs);
+      lastReadUs_ = nowUs;
       received_.insert(received_.end(), chunk.begin(), chunk.begin() + n);
       got += size_t(n);
       if (size_t(n) < room) return got;

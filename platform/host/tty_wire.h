@@ -57,7 +57,8 @@ class TtyWire : public Wire {
   bool ApplyLine();
   void Hangup();
   void Look(short revents);
-  size_t ReadDevice(short revents, uint64_t sinceUs);
+  void EndWatchedRun();
+  size_t ReadDevice(short revents);
   size_t Unreleased() const { return received_.size() - released_; }
 
   std::string label_, path_, lockDir_;
@@ -76,6 +77,7 @@ class TtyWire : public Wire {
   bool watchedRun_ = false;
   uint64_t lookUs_ = 0;
   uint64_t lookedUs_ = 0;  // the last look
+  std::optional<uint64_t> lastReadUs_;  // the last read that found bytes
   std::string notice_;
 };
 
