@@ -11,17 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "e2e_wait.h"
 #include "sim_process.h"
 #include "tmux_session.h"
 
 namespace {
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Home {
   Home() {

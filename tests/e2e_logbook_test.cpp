@@ -18,18 +18,6 @@ namespace {
 
 const std::string kTelvara = TELVARA_BINARY;
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Polls the file until it holds text.
-bool WaitFileHolds(const std::string& path, const std::string& text) {
-  return WaitUntil([&] { return FileText(path).find(text) != std::string::npos; });
-}
-
 TEST(LogbookEndToEnd, ContactWithAltITextEndsInALogLineAndAnAdifRecord) {
   SimProcess sim({"--connect-delay", "500", "--line-interval", "200", "--over-delay", "200"});
   PutStationConfig(sim.Dir());

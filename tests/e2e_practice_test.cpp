@@ -15,28 +15,13 @@
 #include <thread>
 
 #include "config_lines.h"
+#include "e2e_wait.h"
 #include "sim_process.h"
 #include "tmux_session.h"
 
 namespace {
 
 const std::string kTelvara = TELVARA_BINARY;
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool WaitFileHolds(const std::string& path, const std::string& text, int timeoutMs = 30000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (FileText(path).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
 
 // A station folder's TELVARA.CFG: the built-in settings with the station's call and
 // SELCALL, and no pause between the characters sent.
@@ -150,7 +135,7 @@ TEST(PracticeEndToEnd, TwoStationsHoldAPactorContactAndLogIt) {
 
   for (auto [station, other] : {std::pair{&a, "DL2BBB"}, std::pair{&b, "DL1ABC"}}) {
     const std::string dir = station->sim->Dir();
-    ASSERT_TRUE(WaitFileHolds(dir + "/TELVARA.LOG", "\r\n")) << other;
+    ASSERT_TRUE(WaitFileHolds(dir + "/TELVARA.LOG", "\r\n", 30000)) << other;
     EXPECT_TRUE(FileText(dir + "/TELVARA.LOG").starts_with(std::string(other) + "    P  "))
         << FileText(dir + "/TELVARA.LOG");
     EXPECT_NE(FileText(dir + "/TELVARA.ADI").find("<CALL:6>" + std::string(other)),

@@ -18,28 +18,13 @@
 
 #include "adif_reader.h"
 #include "config_lines.h"
+#include "e2e_wait.h"
 #include "sim_process.h"
 #include "tmux_session.h"
 
 namespace {
 
 const std::string kTelvara = TELVARA_BINARY;
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool WaitFileHolds(const std::string& path, const std::string& text, int timeoutMs = 15000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (FileText(path).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
 
 // A TCP socket on the loopback address, listening when backlog > 0; its port in port.
 int LoopbackSocket(int& port, int backlog) {

@@ -13,6 +13,7 @@
 
 #include "pty_peer.h"
 #include "config_lines.h"
+#include "e2e_wait.h"
 #include "sim_process.h"
 #include "tmux_session.h"
 
@@ -40,13 +41,6 @@ struct TempDir {
 std::string DeviceIn(const std::string& dir, const PtyPeer& pty) {
   std::filesystem::create_symlink(pty.SlavePath(), dir + "/pk232");
   return dir + "/pk232";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(EndToEnd, MissingDeviceShowsTheBannerThenThePortError) {
@@ -97,10 +91,10 @@ TEST(EndToEnd, SigtermLeavesTheTerminalAsItWasFound) {
                    {"TELVARA_COM1=" + DeviceIn(dir, pty), "TELVARA_SPEAKER=none"});
   ASSERT_TRUE(tmux.PassBanner());
   ASSERT_TRUE(tmux.WaitForText("Commands & Transmit", 15000));
-  ASSERT_EQ(kill(std::stoi(ReadFile(dir + "/pid")), SIGTERM), 0);
+  ASSERT_EQ(kill(std::stoi(FileText(dir + "/pid")), SIGTERM), 0);
   ASSERT_TRUE(tmux.WaitForText("ended"));
-  EXPECT_EQ(ReadFile(dir + "/after"), ReadFile(dir + "/before"));
-  EXPECT_FALSE(ReadFile(dir + "/before").empty());
+  EXPECT_EQ(FileText(dir + "/after"), FileText(dir + "/before"));
+  EXPECT_FALSE(FileText(dir + "/before").empty());
 }
 
 // The status line once the first status has been decoded: PACTOR standby.
@@ -118,7 +112,7 @@ class FirstStart : public ::testing::TestWithParam<std::vector<std::string>> {
         "cd " + ShellQuote(sim->Dir()) + " && " + kTelvara,
         std::vector<std::string>{"TELVARA_COM1=" + sim->LinkPath(), "TELVARA_SPEAKER=none"});
   }
-  std::string Transcript() const { return ReadFile(sim->Dir() + "/transcript.txt"); }
+  std::string Transcript() const { return FileText(sim->Dir() + "/transcript.txt"); }
   // A key pressed while a message holds is dropped with it: the key is pressed again
   // until what it does is seen.
   bool PressUntil(const std::string& key,
