@@ -4,4 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/prepare.sh
-ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 300
+# The end-to-end cases spend their time waiting on the line's and the controller's pace,
+# not on a core: eight at a time at least, so that a 2-core machine is not idle meanwhile.
+jobs=$(nproc)
+[ "$jobs" -ge 8 ] || jobs=8
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
