@@ -1,6 +1,7 @@
 // Command mode: the line editor with its echo, the command words (any unambiguous
 // abbreviation down to the shortest form the controller accepts, in any case), the
-// parameters with their "was" answers, the clock, the sign-on and the maildrop check.
+// parameters with their "was" answers, the clock, the sign-on, the maildrop check and
+// converse mode, where everything but the COMMAND character goes on the air.
 #include <array>
 #include <cctype>
 #include <utility>
@@ -32,31 +33,38 @@ inline constexpr std::string_view kWrongSignOn =
     "\r\n"
     "cmd:";
 
-enum class Kind { OnOff, Number, Call, Restart, Host, Day, Maildrop, Bye, Pactor, Amtor };
+inline constexpr std::string_view kFormatNotice =
+    "serial port configuration will change on next RESTART\r\n";
+
+enum class Kind {
+  OnOff, Number, Huffman, Call, Restart, Host, Day, Maildrop, Bye, Pactor, Amtor, Converse
+};
 
 struct Command {
   std::string_view name;
   size_t shortest;  // letters the controller needs to know the word
   Kind kind;
-  std::string_view initial;  // parameters only
+  std::string_view initial;  // parameters only: the maker's default
+  int64_t low = 0, high = 255;  // numbers only
 };
 
-constexpr std::array<Command, 21> kCommands{{
-    {"8BITCONV", 2, Kind::OnOff, "OFF"}, {"ACRRPT", 3, Kind::Number, "0"},
-    {"AMTOR", 2, Kind::Amtor, ""},       {"ARQTMO", 4, Kind::Number, "60"},
-    {"AWLEN", 2, Kind::Number, "7"},     {"BYE", 1, Kind::Bye, ""},
-    {"DAYTIME", 2, Kind::Day, ""},       {"EAS", 3, Kind::OnOff, "OFF"},
-    {"ECHO", 2, Kind::OnOff, "ON"},      {"HOST", 2, Kind::Host, ""},
-    {"HPOLL", 2, Kind::OnOff, "ON"},     {"MAXFRAME", 4, Kind::Number, "4"},
-    {"MDCHECK", 3, Kind::Maildrop, ""},  {"MONITOR", 3, Kind::Number, "4"},
-    {"MYCALL", 3, Kind::Call, "PK232"},  {"MYSELCAL", 3, Kind::Call, "PKPK"},
-    {"PACTOR", 2, Kind::Pactor, ""},     {"PARITY", 3, Kind::Number, "3"},
-    {"PTHUFF", 4, Kind::OnOff, "OFF"},   {"RESTART", 7, Kind::Restart, ""},
-    {"TXDELAY", 3, Kind::Number, "30"},
+constexpr std::array<Command, 22> kCommands{{
+    {"8BITCONV", 2, Kind::OnOff, "OFF"},  {"ACRRTTY", 4, Kind::Number, "71"},
+    {"AMTOR", 2, Kind::Amtor, ""},        {"ARQTMO", 4, Kind::Number, "60"},
+    {"AWLEN", 2, Kind::Number, "7", 7, 8}, {"BYE", 1, Kind::Bye, ""},
+    {"CONVERSE", 4, Kind::Converse, ""},  {"DAYTIME", 2, Kind::Day, ""},
+    {"EAS", 3, Kind::OnOff, "OFF"},       {"ECHO", 2, Kind::OnOff, "ON"},
+    {"HOST", 2, Kind::Host, ""},          {"HPOLL", 2, Kind::OnOff, "ON"},
+    {"MAXFRAME", 4, Kind::Number, "4"},   {"MDCHECK", 3, Kind::Maildrop, ""},
+    {"MONITOR", 3, Kind::Number, "4"},    {"MYCALL", 3, Kind::Call, "PK232"},
+    {"MYSELCAL", 3, Kind::Call, "PKPK"},  {"PACTOR", 2, Kind::Pactor, ""},
+    {"PARITY", 3, Kind::Number, "3", 0, 3}, {"PTHUFF", 4, Kind::Huffman, "0"},
+    {"RESTART", 7, Kind::Restart, ""},    {"TXDELAY", 3, Kind::Number, "30"},
 }};
 
 bool IsParameter(Kind kind) {
-  return kind == Kind::OnOff || kind == Kind::Number || kind == Kind::Call;
+  return kind == Kind::OnOff || kind == Kind::Number || kind == Kind::Huffman ||
+         kind == Kind::Call;
 }
 
 const Command* FindCommand(std::string_view word) {
@@ -72,11 +80,19 @@ std::optional<std::string> OnOffValue(const std::string& v) {
   return std::nullopt;
 }
 
-std::optional<std::string> ParameterValue(Kind kind, std::string_view arg) {
+// PTHUFF takes 0 to 3; some pages of the manual give it as ON and OFF, taken as 1 and 0.
+std::optional<std::string> HuffmanValue(const std::string& v) {
+  if (const auto onOff = OnOffValue(v)) return *onOff == "ON" ? "1" : "0";
+  const auto n = NumberIn(v, 0, 3);
+  return n ? std::optional(std::to_string(*n)) : std::nullopt;
+}
+
+std::optional<std::string> ParameterValue(const Command& c, std::string_view arg) {
   const std::string v = Upper(arg);
-  if (kind == Kind::OnOff) return OnOffValue(v);
-  if (kind == Kind::Number) {
-    const auto n = NumberIn(v, 0, 255);
+  if (c.kind == Kind::OnOff) return OnOffValue(v);
+  if (c.kind == Kind::Huffman) return HuffmanValue(v);
+  if (c.kind == Kind::Number) {
+    const auto n = NumberIn(v, c.low, c.high);
     return n ? std::optional(std::to_string(*n)) : std::nullopt;
   }
   if (v.size() > 10) return std::nullopt;
@@ -88,9 +104,15 @@ std::optional<std::string> ParameterValue(Kind kind, std::string_view arg) {
 
 }  // namespace
 
+// The maker's defaults, but for a unit that was set up for host mode before and kept its
+// settings: 8 bits without parity, unless it starts as a new one.
 void Controller::ResetParameters() {
   for (const Command& c : kCommands) {
     if (IsParameter(c.kind)) parameters_[std::string(c.name)] = std::string(c.initial);
+  }
+  if (!config_.factorySettings) {
+    parameters_["AWLEN"] = "8";
+    parameters_["PARITY"] = std::to_string(kParityNone);
   }
 }
 
@@ -100,7 +122,10 @@ std::string Controller::OwnCall() const {
 
 void Controller::CommandByte(int64_t now, char b) {
   const bool echo = parameters_.at("ECHO") == "ON";
-  if (b == ascii::CR) {
+  if (b == ascii::CAN) {
+    line_.clear();
+    if (echo) echo_ += "\r\n";
+  } else if (b == ascii::CR) {
     if (echo) echo_ += "\r\n";
     const std::string line = std::move(line_);
     line_.clear();
@@ -113,6 +138,20 @@ void Controller::CommandByte(int64_t now, char b) {
     line_ += b;
     if (echo) echo_ += b;
   }
+}
+
+// What comes goes on the air as it comes; the COMMAND character returns to command mode
+// and CANLINE is no text.
+void Controller::ConverseByte(int64_t now, char b) {
+  if (b == ascii::CAN) return;
+  if (b == ascii::ETX) {
+    converse_ = false;
+    transcript_.Event(now, "command mode");
+    echo_ += "\r\ncmd:";
+    return;
+  }
+  if (parameters_.at("ECHO") == "ON") echo_ += b == ascii::CR ? std::string("\r\n") : std::string(1, b);
+  PutOnAir(now, std::string_view(&b, 1));
 }
 
 void Controller::CommandLine(int64_t now, std::string_view line) {
@@ -130,6 +169,7 @@ std::string Controller::CommandAnswer(int64_t now, std::string_view word, std::s
     SignOn(now);
     return "";
   }
+  if (word == "K") word = "CONV";
   const Command* c = FindCommand(word);
   if (c == nullptr) return std::string(kWhat) + std::string(kPrompt);
   std::string answer;
@@ -154,6 +194,10 @@ std::string Controller::CommandAnswer(int64_t now, std::string_view word, std::s
     case Kind::Amtor:
       mode_ = c->kind == Kind::Pactor ? "Pt" : "AM";
       break;
+    case Kind::Converse:
+      converse_ = true;
+      transcript_.Event(now, "converse mode");
+      return "";
     case Kind::Bye:
       break;
     default:
@@ -165,10 +209,11 @@ std::string Controller::CommandAnswer(int64_t now, std::string_view word, std::s
 std::string Controller::ParameterAnswer(std::string_view name, std::string_view arg) {
   std::string& value = parameters_.at(std::string(name));
   if (arg.empty()) return std::string(name) + " " + value + "\r\n";
-  const std::optional<std::string> v = ParameterValue(FindCommand(name)->kind, arg);
+  const std::optional<std::string> v = ParameterValue(*FindCommand(name), arg);
   if (!v) return std::string(kBad);
   const std::string was = std::exchange(value, *v);
-  return std::string(name) + " was " + was + "\r\n";
+  const bool format = (name == "AWLEN" || name == "PARITY") && was != *v;
+  return std::string(name) + " was " + was + "\r\n" + std::string(format ? kFormatNotice : "");
 }
 
 std::string Controller::DayAnswer(int64_t now, std::string_view arg) {
@@ -199,7 +244,23 @@ void Controller::Restart(int64_t now) {
   EndLink(now, false);
   mode_ = "Pt";
   maildrop_ = false;
+  converse_ = false;
   signOnDue_ = now + config_.timing.restartMs;
+}
+
+LineFormat Controller::StoredFormat() const {
+  return {static_cast<int>(*NumberIn(parameters_.at("AWLEN"), 7, 8)),
+          static_cast<int>(*NumberIn(parameters_.at("PARITY"), 0, 3))};
+}
+
+// The sign-on after a restart is the first thing in the new line format.
+void Controller::RestartDone(int64_t now) {
+  const LineFormat format = StoredFormat();
+  if (format.wordBits != format_.wordBits || format.parity != format_.parity) {
+    transcript_.Event(now, "line format " + FormatName(format));
+  }
+  format_ = format;
+  SignOn(now);
 }
 
 void Controller::SignOn(int64_t now) {

@@ -18,6 +18,7 @@ inline constexpr size_t kBurstFrameBody = 200;
 inline constexpr std::string_view kBurstLine =
     " The quick brown fox jumps over the lazy dog 0123456789\r";
 inline constexpr int kNoiseDefault = 20000;
+inline constexpr int64_t kFadeDefaultMs = 5000;
 // Noise comes as a line brings it, about 9600 baud: answers still find their way between.
 inline constexpr int64_t kNoiseStepMs = 10;
 inline constexpr size_t kNoiseStepBytes = 10;
@@ -27,24 +28,48 @@ Controller::Controller(SimConfig config, Transcript& transcript)
     : config_(config), transcript_(transcript), random_(config.seed) {
   clock_.secondsAtSet = config.clockSeconds;
   ResetParameters();
+  format_ = StoredFormat();
   hostMode_ = config.startInHostMode;
+  converse_ = config.startConverse && !hostMode_;
+  heldByXoff_ = config.startXoff;
 }
 
-void Controller::Receive(int64_t now, std::string_view bytes) {
+void Controller::Receive(int64_t now, std::string_view line) {
   Advance(now);
-  transcript_.Received(now, bytes);
+  transcript_.Received(now, line);
+  const std::string bytes = FromLine(format_, line);
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (signOnDue_ != kNever) {
       transcript_.Event(now, "restarting: " + std::to_string(bytes.size() - i) + " bytes lost");
       break;
     }
+    if (FlowByte(bytes[i])) continue;
     if (hostMode_) {
       HostByte(now, bytes[i]);
+    } else if (converse_) {
+      ConverseByte(now, bytes[i]);
     } else {
       CommandByte(now, bytes[i]);
     }
   }
   FlushEcho(now);
+}
+
+// XON releases the output whatever the mode; XOFF holds it outside host mode only, where
+// flow control is the hardware's and 13h is data.
+bool Controller::FlowByte(char b) {
+  if (b == ascii::XON && heldByXoff_) {
+    heldByXoff_ = false;
+    return true;
+  }
+  if (hostMode_) return false;
+  if (b == ascii::XOFF) heldByXoff_ = true;
+  return b == ascii::XON || b == ascii::XOFF;
+}
+
+size_t Controller::InputRoom() const {
+  if (!hostMode_) return config_.bufferBytes;
+  return config_.bufferBytes - std::min(backlog_.size(), config_.bufferBytes);
 }
 
 bool Controller::Control(int64_t now, std::string_view line) {
@@ -86,6 +111,10 @@ bool Controller::FaultLine(int64_t now, std::string_view word, std::string_view 
     if (!n) return false;
     faults_.noiseBytes = static_cast<size_t>(*n);
     noiseDue_ = now;
+  } else if (word == "FADE") {
+    const auto ms = arg.empty() ? kFadeDefaultMs : NumberIn(arg, 1, 600000);
+    if (!ms) return false;
+    fadeUntil_ = now + *ms;
   } else if (word == "BURST") {
     const auto n = arg.empty() ? kBurstDefault : NumberIn(arg, 1, 1000000);
     if (!n) return false;
@@ -100,7 +129,7 @@ bool Controller::FaultLine(int64_t now, std::string_view word, std::string_view 
 std::string Controller::Take(int64_t now) {
   Advance(now);
   std::string out;
-  while (!output_.empty() && output_.front().due <= now) {
+  while (!heldByXoff_ && !output_.empty() && output_.front().due <= now) {
     out += output_.front().bytes;
     output_.pop_front();
   }
@@ -108,8 +137,9 @@ std::string Controller::Take(int64_t now) {
 }
 
 int64_t Controller::NextDue() const {
-  int64_t next = std::min({signOnDue_, linkDue_, monitorDue_, garbageDue_, burstDue_, noiseDue_});
-  if (!output_.empty()) next = std::min(next, output_.front().due);
+  int64_t next = std::min(
+      {signOnDue_, linkDue_, monitorDue_, garbageDue_, burstDue_, noiseDue_, airDue_});
+  if (!output_.empty() && !heldByXoff_) next = std::min(next, output_.front().due);
   return next;
 }
 
@@ -121,12 +151,13 @@ void Controller::Advance(int64_t now) {
     void (Controller::*run)(int64_t);
   };
   static constexpr std::array kTimers{
-      Timer{&Controller::signOnDue_, &Controller::SignOn},
+      Timer{&Controller::signOnDue_, &Controller::RestartDone},
       Timer{&Controller::linkDue_, &Controller::LinkTimer},
       Timer{&Controller::monitorDue_, &Controller::MonitorTimer},
       Timer{&Controller::garbageDue_, &Controller::GarbageTimer},
       Timer{&Controller::burstDue_, &Controller::BurstTimer},
       Timer{&Controller::noiseDue_, &Controller::NoiseTimer},
+      Timer{&Controller::airDue_, &Controller::AirTimer},
   };
   for (;;) {
     const Timer* next = &kTimers[0];
@@ -140,7 +171,12 @@ void Controller::Advance(int64_t now) {
   }
 }
 
-void Controller::SendFrame(int64_t now, char control, std::string_view body) {
+// The line format acts here, as the controller's UART does on every byte it sends.
+void Controller::Queue(int64_t due, std::string_view bytes) {
+  output_.push_back({due, OnLine(format_, bytes)});
+}
+
+void Controller::SendFrame(int64_t now, char control, std::string_view body, int64_t delay) {
   if (faults_.silent) {
     transcript_.FrameSent(now, control, body, "not sent: silent");
     return;
@@ -152,15 +188,16 @@ void Controller::SendFrame(int64_t now, char control, std::string_view body) {
     bytes.resize(std::max<size_t>(2, bytes.size() / 2));
     note = "cut after " + std::to_string(bytes.size()) + " bytes";
   }
+  if (delay > 0) note = "after " + std::to_string(delay) + " ms";
   if (faults_.pauseNextMs > 0) {
     const size_t half = bytes.size() / 2;
-    output_.push_back({now, bytes.substr(0, half)});
-    output_.push_back({now + faults_.pauseNextMs, bytes.substr(half)});
+    Queue(now + delay, bytes.substr(0, half));
+    Queue(now + delay + faults_.pauseNextMs, bytes.substr(half));
     note += std::string(note.empty() ? "" : ", ") + "pause " + std::to_string(faults_.pauseNextMs) +
             " ms after " + std::to_string(half) + " bytes";
     faults_.pauseNextMs = 0;
   } else {
-    output_.push_back({now, std::move(bytes)});
+    Queue(now + delay, bytes);
   }
   transcript_.FrameSent(now, control, body, note);
 }
@@ -170,7 +207,7 @@ void Controller::SendText(int64_t now, std::string_view text) {
     transcript_.TextSent(now, text, "not sent: silent");
     return;
   }
-  output_.push_back({now, std::string(text)});
+  Queue(now, text);
   transcript_.TextSent(now, text, "");
 }
 
@@ -207,7 +244,7 @@ void Controller::GarbageTimer(int64_t now) {
   ScheduleGarbage(now);
   if (!hostMode_ || faults_.silent) return;
   const std::string noise = Noise(3 + random_() % 10);
-  output_.push_back({now, noise});
+  Queue(now, noise);
   transcript_.Event(now, "garbage " + QuoteBytes(noise));
 }
 
@@ -215,7 +252,7 @@ void Controller::NoiseTimer(int64_t now) {
   const size_t count = std::min(faults_.noiseBytes, kNoiseStepBytes);
   faults_.noiseBytes -= count;
   if (faults_.noiseBytes > 0) noiseDue_ = now + kNoiseStepMs;
-  if (!faults_.silent) output_.push_back({now, Noise(count)});
+  if (!faults_.silent) Queue(now, Noise(count));
 }
 
 void Controller::BurstTimer(int64_t now) {
@@ -233,7 +270,7 @@ void Controller::BurstTimer(int64_t now) {
   }
   text.resize(total);
   for (size_t at = 0; at < total; at += kBurstFrameBody) {
-    SendFrame(now, '0', std::string_view(text).substr(at, kBurstFrameBody));
+    SendBlock(now, '0', std::string_view(text).substr(at, kBurstFrameBody));
   }
 }
 

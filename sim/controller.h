@@ -3,8 +3,11 @@
 // so a test drives it with any time it likes and the sim's loop with the real one.
 //
 // Command mode: a line editor with echo, the sign-on, parameters, the clock, the maildrop
-// check, "host on". Host mode: command frames answered in 'O' frames, data frames taken
-// and acknowledged, the ARQ link with its simulated partner, listening and unproto/FEC.
+// check, converse mode, XON/XOFF, "host on". The line format (AWLEN, PARITY) changes at a
+// restart. Host mode: every command frame answered in an 'O' frame with an error byte,
+// the other blocks sent unasked or only when polled (HPOLL), data frames taken into a
+// transmit buffer that the air drains at the mode's rate and acknowledged when taken,
+// the ARQ link with its simulated partner, listening and unproto/FEC.
 // Faults, switched by control lines, change what goes out.
 #pragma once
 
@@ -19,6 +22,8 @@
 
 #include "sim/clock.h"
 #include "sim/frames.h"
+#include "sim/host_errors.h"
+#include "sim/line_format.h"
 #include "sim/partner.h"
 #include "sim/transcript.h"
 
@@ -36,6 +41,7 @@ struct Timing {
   int64_t trafficMs = 1500;    // status digit 4 after the operator's last data
   int64_t monitorMs = 6000;    // mean gap between monitored lines while listening
   int64_t garbageMs = 2500;    // mean gap between garbage bursts
+  int64_t answerMs = 0;        // a host command until its answer
 };
 
 struct SimConfig {
@@ -44,6 +50,12 @@ struct SimConfig {
   uint32_t seed = 1;             // garbage bytes and monitored lines
   int64_t clockSeconds = 0;      // the controller clock at time 0, until "DAY" sets it
   bool startInHostMode = false;  // as left by a program that was killed or lost power
+  bool factorySettings = false;  // a new unit: AWLEN 7, even parity (else 8 bits, none)
+  bool startConverse = false;    // left in converse mode: what comes goes on the air
+  bool startXoff = false;        // held by an XOFF: silent until XON
+  int airRate = 0;               // characters a second on the air; 0: the mode's own
+  size_t bufferBytes = 4096;     // transmit buffer; full, the computer is held off
+  size_t ackThreshold = 512;     // data acknowledgements wait while the backlog is above
 };
 
 struct Faults {
@@ -79,6 +91,11 @@ class Controller {
   std::string Take(int64_t now);
   // The time of the next thing to do (kNever when nothing is scheduled).
   int64_t NextDue() const;
+  // Bytes the controller takes from the line now: 0 while its transmit buffer is full
+  // and it holds the computer off.
+  size_t InputRoom() const;
+  // Everything put on the air so far, in order.
+  const std::string& OnTheAir() const { return aired_; }
 
  private:
   struct Chunk {
@@ -87,8 +104,9 @@ class Controller {
   };
 
   // controller.cpp: output, faults, timers.
-  void SendFrame(int64_t now, char control, std::string_view body);
+  void SendFrame(int64_t now, char control, std::string_view body, int64_t delay = 0);
   void SendText(int64_t now, std::string_view text);
+  void Queue(int64_t due, std::string_view bytes);
   void FlushEcho(int64_t now);
   void Advance(int64_t now);
   std::string Noise(size_t count);
@@ -101,13 +119,17 @@ class Controller {
 
   // command_mode.cpp
   void ResetParameters();
+  bool FlowByte(char b);
   void CommandByte(int64_t now, char b);
+  void ConverseByte(int64_t now, char b);
   void CommandLine(int64_t now, std::string_view line);
   std::string CommandAnswer(int64_t now, std::string_view word, std::string_view arg);
   std::string MaildropAnswer(int64_t now, std::string_view word, std::string_view arg);
   std::string ParameterAnswer(std::string_view name, std::string_view arg);
   std::string DayAnswer(int64_t now, std::string_view arg);
   void Restart(int64_t now);
+  LineFormat StoredFormat() const;
+  void RestartDone(int64_t now);
   void SignOn(int64_t now);
   void EnterHostMode(int64_t now);
   std::string OwnCall() const;
@@ -116,8 +138,14 @@ class Controller {
   void HostByte(int64_t now, char b);
   void HostFrame(int64_t now, const Frame& frame);
   void HostCommand(int64_t now, std::string_view body);
+  HostError Refusal(std::string_view name, std::string_view arg) const;
+  void HostAction(int64_t now, std::string_view name, std::string_view arg);
+  std::string QueryAnswer(std::string_view name) const;
+  void Answer(int64_t now, std::string_view body);
+  void SendBlock(int64_t now, char control, std::string_view body);
+  void Poll(int64_t now);
+  void SetHpoll(int64_t now, bool on);
   void HostData(int64_t now, const Frame& frame);
-  void UnprotoData(int64_t now, std::string_view body);
   void SetMode(int64_t now, std::string_view mode);
   void LeaveHostMode(int64_t now);
   std::string StatusBody(int64_t now) const;
@@ -126,11 +154,22 @@ class Controller {
   bool Listening() const;
   bool Unproto() const;
 
+  // air.cpp
+  void TakeForAir(int64_t now, std::string_view text);
+  void AirTimer(int64_t now);
+  void ScheduleAir(int64_t now);
+  void AirByte(int64_t now, char b, std::string& aired);
+  void PutOnAir(int64_t now, std::string_view text);
+  void ReleaseAcks(int64_t now);
+  void DropBacklog(int64_t now);
+  bool Airing() const;
+
   // link.cpp
   void StartCall(int64_t now, std::string_view mode, std::string_view call);
   void IncomingCall(int64_t now, std::string_view call);
   void LinkTimer(int64_t now);
-  void LinkData(int64_t now, char b);
+  void LinkByte(int64_t now, char b, std::string& aired);
+  bool ConnectedMessage() const;
   void Changeover(int64_t now);
   void BreakIn(int64_t now);
   void StartPartnerTurn(int64_t now);
@@ -151,19 +190,31 @@ class Controller {
   std::string line_;
   std::string echo_;  // echo of the bytes of one Receive call, sent as one piece
   bool maildrop_ = false;
+  bool converse_ = false;
+  bool heldByXoff_ = false;
   int64_t signOnDue_ = kNever;
+  LineFormat format_;
 
   // Host mode.
   bool hostMode_ = false;
   FrameParser parser_;
   std::string mode_ = "Pt";
   bool maildropOn_ = false;
+  std::deque<std::pair<char, std::string>> polled_;  // blocks waiting for a poll (HPOLL ON)
+
+  // The transmit buffer and the air.
+  std::string backlog_;
+  std::string aired_;
+  int64_t airDue_ = kNever;
+  int64_t nextAirSlot_ = 0;
+  int64_t lastAiredMs_ = -1;
+  int acksOwed_ = 0;
+  bool heldOff_ = false;  // the buffer is full and the computer held off
 
   // The link.
   LinkPhase phase_ = LinkPhase::None;
   int64_t linkDue_ = kNever;
   bool sending_ = false;
-  int64_t lastDataMs_ = -1;
   bool heldPlus_ = false;  // a '+' that may begin the over signal "+?"
   std::optional<Partner> partner_;
   std::deque<std::string> partnerLines_;
@@ -172,6 +223,8 @@ class Controller {
   int64_t garbageDue_ = kNever;
   int64_t burstDue_ = kNever;
   int64_t noiseDue_ = kNever;
+  int64_t fadeUntil_ = -1;   // the link fades: errors and repeat requests until then
+  int64_t syncUntil_ = -1;   // listening: in step with a station just heard
 };
 
 }  // namespace pk232sim

@@ -11,11 +11,15 @@ namespace pk232sim {
 
 namespace ascii {
 inline constexpr char SOH = 0x01;
+inline constexpr char ETX = 0x03;  // the COMMAND character: converse mode back to command mode
 inline constexpr char EOT = 0x04;  // data 04h: end the link, unproto or FEC
 inline constexpr char LF = 0x0A;
 inline constexpr char CR = 0x0D;
 inline constexpr char BS = 0x08;
 inline constexpr char DLE = 0x10;
+inline constexpr char XON = 0x11;
+inline constexpr char XOFF = 0x13;
+inline constexpr char CAN = 0x18;  // CANLINE: the line being typed is dropped
 inline constexpr char ETB = 0x17;
 inline constexpr char SUB = 0x1A;  // data 1Ah: PACTOR changeover
 }  // namespace ascii

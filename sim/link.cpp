@@ -1,8 +1,10 @@
 // The ARQ link and listening. A link runs through phases, each with its status digit:
 // calling or being called (1), our turn (3 idle, 4 while the operator's text flows), a
 // changeover either way (2), the partner's turn (4, its lines one by one), the end.
-// The partner takes its turn when the operator changes over (data 1Ah or "+?") and gives
-// the link back after its last line; "AG" takes it back early.
+// The partner takes its turn when the operator's changeover (data 1Ah or "+?") goes on
+// the air and gives the link back after its last line; "AG" takes it back early. An
+// AMTOR link made with a 4-character SELCALL brings no CONNECTED message, as the
+// controller gives one only for 7-character SELCALLs (CCIR 625) and for PACTOR.
 #include <utility>
 
 #include "sim/controller.h"
@@ -16,21 +18,12 @@ bool Controller::Linked() const {
 
 void Controller::StartCall(int64_t now, std::string_view mode, std::string_view call) {
   const std::string who = Upper(Trim(call));
-  if (Linked() || phase_ == LinkPhase::Incoming) {
-    transcript_.Event(now, "call refused: the link is in use");
-    return;
-  }
-  if (who.empty()) {
-    transcript_.Event(now, "call without a call sign ignored");
-    return;
-  }
   mode_ = std::string(mode);
   monitorDue_ = kNever;
   partner_ = MakePartner(who, OwnCall(), Amtor(), false);
   partnerLines_.clear();
   phase_ = LinkPhase::Calling;
   sending_ = true;
-  lastDataMs_ = -1;
   heldPlus_ = false;
   linkDue_ = now + config_.timing.connectMs;
   transcript_.Event(now, "calling " + who);
@@ -48,7 +41,6 @@ void Controller::IncomingCall(int64_t now, std::string_view call) {
   partnerLines_.clear();
   phase_ = LinkPhase::Incoming;
   sending_ = false;
-  lastDataMs_ = -1;
   heldPlus_ = false;
   linkDue_ = now + config_.timing.incomingMs;
   transcript_.Event(now, "called by " + partner_->call);
@@ -58,14 +50,14 @@ void Controller::LinkTimer(int64_t now) {
   switch (phase_) {
     case LinkPhase::Calling:
     case LinkPhase::Incoming:
-      SendFrame(now, 'P', "*** CONNECTED to " + partner_->call + "\r");
+      if (ConnectedMessage()) SendBlock(now, 'P', "*** CONNECTED to " + partner_->call + "\r");
       if (phase_ == LinkPhase::Incoming) return StartPartnerTurn(now);
       phase_ = LinkPhase::OwnTurn;
-      return;
+      return ScheduleAir(now);
     case LinkPhase::OverToPartner:
       return StartPartnerTurn(now);
     case LinkPhase::PartnerTurn:
-      SendFrame(now, '0', partnerLines_.front());
+      SendBlock(now, '0', partnerLines_.front());
       partnerLines_.pop_front();
       if (!partnerLines_.empty()) {
         linkDue_ = now + config_.timing.lineMs;
@@ -77,7 +69,7 @@ void Controller::LinkTimer(int64_t now) {
     case LinkPhase::OverToUs:
       phase_ = LinkPhase::OwnTurn;
       sending_ = true;
-      return;
+      return ScheduleAir(now);
     case LinkPhase::Disconnecting:
       return EndLink(now, true);
     case LinkPhase::None:
@@ -95,28 +87,29 @@ void Controller::StartPartnerTurn(int64_t now) {
   linkDue_ = now + config_.timing.lineMs;
 }
 
-// One byte of a data frame while not in unproto or FEC.
-void Controller::LinkData(int64_t now, char b) {
-  if (b == ascii::EOT) {
-    if (phase_ == LinkPhase::Calling) {
-      SetMode(now, Amtor() ? "AM" : "Pt");
-    } else if (Linked() && phase_ != LinkPhase::Disconnecting) {
-      BeginDisconnect(now);
-    }
-    return;
+bool Controller::ConnectedMessage() const {
+  return !Amtor() || partner_->call.size() != 4;
+}
+
+// One byte of the operator's text as the air takes it in a link: the over signals and
+// EOT act when their turn on the air comes, after the text before them.
+void Controller::LinkByte(int64_t now, char b, std::string& aired) {
+  const bool over = b == ascii::SUB || b == ascii::EOT || (heldPlus_ && b == '?');
+  if (over && !aired.empty()) {
+    PutOnAir(now, aired);
+    aired.clear();
   }
-  if (!Linked()) return;
-  lastDataMs_ = now;
+  if (b == ascii::EOT) return BeginDisconnect(now);
   if (std::exchange(heldPlus_, false)) {
     if (b == '?') return Changeover(now);
-    PartnerHears(*partner_, "+");
+    aired += '+';
   }
   if (b == '+') {
     heldPlus_ = true;
   } else if (b == ascii::SUB) {
     Changeover(now);
   } else {
-    PartnerHears(*partner_, std::string_view(&b, 1));
+    aired += b;
   }
 }
 
@@ -136,6 +129,7 @@ void Controller::BreakIn(int64_t now) {
 }
 
 void Controller::BeginDisconnect(int64_t now) {
+  DropBacklog(now);
   phase_ = LinkPhase::Disconnecting;
   partnerLines_.clear();
   linkDue_ = now + config_.timing.disconnectMs;
@@ -146,7 +140,8 @@ void Controller::BeginDisconnect(int64_t now) {
 // is reported as the controller reports it.
 void Controller::EndLink(int64_t now, bool announce) {
   if (phase_ == LinkPhase::None) return;
-  if (announce) SendFrame(now, 'P', "*** DISCONNECTED: " + partner_->call + "\r");
+  if (announce) SendBlock(now, 'P', "*** DISCONNECTED: " + partner_->call + "\r");
+  DropBacklog(now);
   phase_ = LinkPhase::None;
   linkDue_ = kNever;
   partner_.reset();
@@ -158,8 +153,9 @@ void Controller::EndLink(int64_t now, bool announce) {
 
 void Controller::MonitorTimer(int64_t now) {
   if (!hostMode_ || !Listening()) return;
-  SendFrame(now, '0', MonitoredLine(random_(), Amtor()));
+  SendBlock(now, '0', MonitoredLine(random_(), Amtor()));
   monitorDue_ = AfterAbout(now, config_.timing.monitorMs);
+  syncUntil_ = now + config_.timing.monitorMs / 2;
 }
 
 }  // namespace pk232sim

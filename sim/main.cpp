@@ -1,6 +1,9 @@
 // pk232sim: the stand-in PK-232 on a pseudo-terminal. One thread, one ppoll() over the
 // pty, the control FIFO and the controller's next due time; the signals that end it are
 // blocked except inside ppoll, so an end request is never lost between two waits.
+// Its output never blocks and is never dropped: what the program has not read waits in
+// a queue, and the transcript says how long it waited. While the controller's transmit
+// buffer is full, the line is not read: the computer is held off, as with CTS.
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 
 #include "build_version.h"
 #include "sim/control_fifo.h"
@@ -22,8 +26,8 @@ namespace {
 
 using namespace pk232sim;
 
-inline constexpr size_t kPendingLimit = 1 << 20;  // bytes the far side has not taken
 inline constexpr long kHangupRetryMs = 100;
+inline constexpr int64_t kWaitWorthSayingMs = 100;
 volatile sig_atomic_t endRequested = 0;
 
 void RequestEnd(int) {
@@ -53,10 +57,16 @@ int64_t LocalClockSeconds() {
   return static_cast<int64_t>(now) + local.tm_gmtoff;
 }
 
+// Bytes for the line that did not fit yet, with the time they were due.
+struct Pending {
+  int64_t since;
+  std::string bytes;
+};
+
 struct Sim {
   PtyLink link;
   ControlFifo fifo;
-  std::string pending;  // bytes for the line that did not fit yet
+  std::deque<Pending> pending;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
   int64_t Now() const {
@@ -68,21 +78,25 @@ struct Sim {
 
 void WritePending(Sim& sim, Transcript& transcript, int64_t now) {
   while (!sim.pending.empty()) {
-    const ssize_t n = WriteMaster(sim.link, sim.pending);
+    Pending& front = sim.pending.front();
+    const ssize_t n = WriteMaster(sim.link, front.bytes);
     if (n <= 0) break;
-    sim.pending.erase(0, static_cast<size_t>(n));
-  }
-  if (sim.pending.size() > kPendingLimit) {
-    transcript.Event(
-        now, "nobody reads the line: " + std::to_string(sim.pending.size()) + " bytes dropped");
-    sim.pending.clear();
+    front.bytes.erase(0, static_cast<size_t>(n));
+    if (!front.bytes.empty()) continue;
+    if (now - front.since >= kWaitWorthSayingMs) {
+      transcript.Event(now, "line: bytes waited " + std::to_string(now - front.since) +
+                                " ms for the program to read them");
+    }
+    sim.pending.pop_front();
   }
 }
 
+// Reads no more than the controller takes now; the rest stays in the pty.
 void ReadLine(Sim& sim, Controller& controller) {
   char buffer[4096];
-  ssize_t n;
-  while ((n = ReadMaster(sim.link, buffer, sizeof buffer)) > 0) {
+  for (size_t room; (room = std::min(controller.InputRoom(), sizeof buffer)) > 0;) {
+    const ssize_t n = ReadMaster(sim.link, buffer, room);
+    if (n <= 0) return;
     controller.Receive(sim.Now(), std::string_view(buffer, static_cast<size_t>(n)));
   }
 }
@@ -96,9 +110,12 @@ int TimeoutMs(const Controller& controller, int64_t now) {
 void Run(Sim& sim, Controller& controller, Transcript& transcript, const sigset_t& waitMask) {
   while (!endRequested) {
     const int64_t now = sim.Now();
-    sim.pending += controller.Take(now);
+    if (std::string out = controller.Take(now); !out.empty()) {
+      sim.pending.push_back({now, std::move(out)});
+    }
     WritePending(sim, transcript, now);
-    pollfd fds[2] = {{sim.link.master, POLLIN, 0}, {sim.fifo.reader, POLLIN, 0}};
+    const short in = controller.InputRoom() > 0 ? POLLIN : 0;
+    pollfd fds[2] = {{sim.link.master, in, 0}, {sim.fifo.reader, POLLIN, 0}};
     if (!sim.pending.empty()) fds[0].events |= POLLOUT;
     const int timeout = TimeoutMs(controller, now);
     timespec ts{timeout / 1000, (timeout % 1000) * 1000000L};

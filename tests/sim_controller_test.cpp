@@ -1,78 +1,40 @@
-// The stand-in controller's state machine, driven with bytes and times and no pty: what
-// the program would read back after each thing it sends.
+// The stand-in controller's state machine: command mode, host mode, the link, the faults.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "sim/controller.h"
 #include "sim/frames.h"
-#include "sim/transcript.h"
+#include "sim_driver.h"
 
 namespace pk232sim {
 namespace {
 
 using namespace std::string_literals;
 
-// Frame bytes written out by hand, so the tests do not trust the sim's own encoder.
-std::string Raw(char control, std::string_view body) {
-  return "\x01"s + control + std::string(body) + "\x17";
-}
-
-class SimControllerTest : public ::testing::Test {
+class SimControllerTest : public ::testing::Test, public SimDriver {
  protected:
-  static SimConfig Config() {
-    SimConfig config;
-    config.clockSeconds = 0;
-    return config;
-  }
-
-  std::string Send(std::string_view bytes) {
-    sim.Receive(now, bytes);
-    return sim.Take(now);
-  }
-  std::string Command(std::string_view mnemonicAndArg) { return Send(Raw('O', mnemonicAndArg)); }
-  std::string Data(std::string_view text) { return Send(Raw(' ', text)); }
-  std::string Status() { return Command("OP"); }
-
-  // Everything the sim sends in the next ms milliseconds, its timers run as they fall due.
-  std::string RunFor(int64_t ms) {
-    const int64_t end = now + ms;
-    std::string out;
-    for (int64_t due = sim.NextDue(); due <= end; due = sim.NextDue()) {
-      now = std::max(now, due);
-      out += sim.Take(now);
-    }
-    now = end;
-    return out + sim.Take(now);
-  }
-
   void StartHostMode() {
-    Send("echo off\r");
-    Send("Mycall DL1ABC\r");
-    EXPECT_EQ(Send("host on\r"), "");
+    SimDriver::StartHostMode();
+    EXPECT_EQ(Take(), "");
   }
+  std::string Take() { return sim.Take(now); }
 
   void ConnectTo(std::string_view call) {
     ASSERT_EQ(Command("PG"s + std::string(call)), Raw('O', "PG\0"s));
     ASSERT_NE(RunFor(timing.connectMs).find("CONNECTED"), std::string::npos);
   }
-
-  Timing timing;
-  Transcript transcript;
-  Controller sim{Config(), transcript};
-  int64_t now = 0;
 };
 
 TEST_F(SimControllerTest, RestartIsAnsweredBySignOnAfterItsDelayAndInputMeanwhileIsLost) {
   EXPECT_EQ(Send("restart\r"), "restart\r\n");
   EXPECT_EQ(RunFor(timing.restartMs - 1), "");
-  EXPECT_EQ(Send("AWL 8\r"), "");
+  EXPECT_EQ(Send("AWL 7\r"), "");
   const std::string signOn = RunFor(1);
   EXPECT_NE(signOn.find("PK-232"), std::string::npos);
   EXPECT_TRUE(signOn.ends_with("\r\ncmd:"));
-  EXPECT_EQ(Send("awlen\r"), "awlen\r\nAWLEN 7\r\ncmd:");
+  EXPECT_EQ(Send("awlen\r"), "awlen\r\nAWLEN 8\r\ncmd:");
 }
 
 TEST_F(SimControllerTest, StarIsAnsweredBySignOnAtOnce) {
@@ -94,15 +56,21 @@ TEST_F(SimControllerTest, EchoesTypingUntilEchoOff) {
 TEST_F(SimControllerTest, CommandLinesAreAnsweredAsTheControllerDoes) {
   Send("echo off\r");
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"AWL 8", "AWLEN was 7\r\n"},
-      {"par 0", "PARITY was 3\r\n"},
+      {"AWL 8", "AWLEN was 8\r\n"},
+      {"par 0", "PARITY was 0\r\n"},
+      {"AWL 9", "?bad\r\n"},
+      {"par 4", "?bad\r\n"},
       {"8b on", "8BITCONV was OFF\r\n"},
       {"EAS ON", "EAS was OFF\r\n"},
       {"Mycall dl1abc", "MYCALL was PK232\r\n"},
       {"Mys DLAB", "MYSELCAL was PKPK\r\n"},
       {"hpoll off", "HPOLL was ON\r\n"},
-      {"PTHUFF ON", "PTHUFF was OFF\r\n"},
-      {"ACRR 0", "ACRRPT was 0\r\n"},
+      {"PTHUFF ON", "PTHUFF was 0\r\n"},
+      {"PTHUFF 3", "PTHUFF was 1\r\n"},
+      {"PTHUFF OFF", "PTHUFF was 3\r\n"},
+      {"PTHUFF 4", "?bad\r\n"},
+      {"ACRR 0", "ACRRTTY was 71\r\n"},
+      {"ACRRPT 0", "?What?\r\n"},
       {"MYCALL", "MYCALL DL1ABC\r\n"},
       {"awl x", "?bad\r\n"},
       {"8BITCONV maybe", "?bad\r\n"},
@@ -164,7 +132,7 @@ TEST_F(SimControllerTest, BodiesAreUnescapedOnReceiptAndEscapedOnSending) {
       "A\x10\x17"
       "B\x10\x01"
       "C\x10\x10";
-  EXPECT_EQ(Send(Raw(' ', escaped)), Raw('_', "XX\n") + Raw('/', escaped));
+  EXPECT_EQ(Send(Raw(' ', escaped)), Raw('_', "XX\0"s) + Raw('/', escaped));
 }
 
 TEST_F(SimControllerTest, ParserDropsBytesOutsideFramesAndCutsAFrameAtTheNextSoh) {
@@ -189,9 +157,12 @@ TEST_F(SimControllerTest, CallConnectsAndStatusDigitsFollowTheLink) {
   EXPECT_EQ(RunFor(timing.connectMs - 1), "");
   EXPECT_EQ(RunFor(1), Raw('P', "*** CONNECTED to DK5XY\r"));
   EXPECT_EQ(Status(), Raw('O', "OPPG3S"));
-  EXPECT_EQ(Data("Name is Peter\r"), Raw('_', "XX\n"));
+  EXPECT_EQ(Data("Name is Peter\r"), Raw('_', "XX\0"s) + Raw('/', "Name is Peter\r"));
   EXPECT_EQ(Status(), Raw('O', "OPPG4S"));
+  // The changeover waits for the next PACTOR cycle on the air.
   Data("\x1A");
+  EXPECT_EQ(Status(), Raw('O', "OPPG4S"));
+  RunFor(1250);
   EXPECT_EQ(Status(), Raw('O', "OPPG2S"));
   const std::string turn = RunFor(timing.overMs + timing.lineMs);
   EXPECT_EQ(turn, Raw('0', "DL1ABC de DK5XY\r"));
@@ -240,7 +211,7 @@ TEST_F(SimControllerTest, AmtorOverSignalHandsTheLinkOverInUpperCase) {
 TEST_F(SimControllerTest, EotEndsTheLinkWithDisconnectedAndStandby) {
   StartHostMode();
   ConnectTo("DK5XY");
-  EXPECT_EQ(Data("\x04"), Raw('_', "XX\n"));
+  EXPECT_EQ(Data("\x04"), Raw('_', "XX\0"s));
   EXPECT_EQ(RunFor(timing.disconnectMs), Raw('P', "*** DISCONNECTED: DK5XY\r"));
   EXPECT_EQ(Status(), Raw('O', "OPPt0R"));
 }
@@ -269,8 +240,10 @@ TEST_F(SimControllerTest, ListeningBringsMonitoredTextAndUnprotoEchoesUntilEot) 
   EXPECT_TRUE(heard.ends_with("\r\x17"));
   Command("PD");
   EXPECT_EQ(RunFor(timing.monitorMs * 2), "");
-  EXPECT_EQ(Data("CQ"), Raw('_', "XX\n") + Raw('/', "CQ"));
-  EXPECT_EQ(Data("\x04"), Raw('_', "XX\n"));
+  EXPECT_EQ(Data("CQ"), Raw('_', "XX\0"s) + Raw('/', "CQ"));
+  EXPECT_EQ(Data("\x04"), Raw('_', "XX\0"s));
+  EXPECT_EQ(Status(), Raw('O', "OPPD4S"));
+  RunFor(2500);
   EXPECT_EQ(Status(), Raw('O', "OPPt0R"));
 }
 
@@ -289,7 +262,7 @@ TEST_F(SimControllerTest, HostOffThenMaildropCheckThenBye) {
 // As a controller left in host mode: plain lines are dropped; the leaving frame, with the
 // doubled SOH of the recovery, brings the command mode back.
 TEST_F(SimControllerTest, StartedInHostModeAnswersOnlyTheLeavingFrame) {
-  SimConfig config = Config();
+  SimConfig config;
   config.startInHostMode = true;
   Controller leftInHostMode(config, transcript);
   leftInHostMode.Receive(now, "*\rrestart\r");
@@ -346,6 +319,7 @@ TEST_F(SimControllerTest, GarbageComesBetweenFramesAndLeavesThemWhole) {
 TEST_F(SimControllerTest, BurstSendsMoreThanTheRingHoldsAtOnce) {
   ASSERT_TRUE(sim.Control(now, "burst"));
   Send("echo off\r");
+  Send("hpoll off\r");
   EXPECT_EQ(RunFor(1000), "");
   const std::string burst = Send("host on\r");
   EXPECT_GT(burst.size(), 4096u);
