@@ -30,6 +30,7 @@
 #include "screen/primitives.h"
 #include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
+#include "serial/port_flow.h"
 #include "serial/port_notice.h"
 
 ProgramState program;
@@ -51,10 +52,11 @@ void ShowBanner() {
 
 namespace {
 
+// With RTS and CTS, as the controller is wired for host mode, unless the cable lacks them.
 void OpenSerialPort() {
   if (ComPresent(settings.comPort)) {
     ComOpen(settings.comPort, settings.baudRate, settings.wordLength, settings.parity,
-            settings.stopBits, 'K');
+            settings.stopBits, PortFlow());
     return;
   }
   while (!ComPresent(settings.comPort)) {

@@ -76,7 +76,7 @@ TEST_F(StartUpTest, WakesTheControllerAndEntersHostModeWithTheSpecifiedLines) {
             "restart\r"
             "DAY 2603050704\r"
             "AWL 8\rpar 0\r8b on\rEAS ON\recho off\rMycall DL1ABC\rMys DABC\r"
-            "hpoll off\rPTHUFF ON\rACRR 0\r"
+            "hpoll off\rPTHUFF ON\rACRR 0\rXFLOW OFF\r"
             "host on\r");
   EXPECT_TRUE(hostModeState.hostMode);
   EXPECT_EQ(RowText(16, 2, 13), "AEA PK-232M ");

@@ -41,7 +41,7 @@ TEST_F(ControllerEndToEnd, StartUpSendsTheSpecifiedLinesInOrder) {
   const std::vector<std::string> expected{
       "*\r",      "restart\r",  "DAY ",       "AWL 8\r",    "par 0\r",     "8b on\r",
       "EAS ON\r", "echo off\r", "Mycall \r",  "Mys \r",     "hpoll off\r", "PTHUFF ON\r",
-      "ACRR 0\r", "host on\r",  Frame("OTL"), Frame("OPt"), Frame("OWON"), Frame("OOP")};
+      "ACRR 0\r", "XFLOW OFF\r", "host on\r",  Frame("OTL"), Frame("OPt"), Frame("OWON"), Frame("OOP")};
   size_t at = 0;
   for (const std::string& piece : expected) {
     const size_t found = got.find(piece, at);
