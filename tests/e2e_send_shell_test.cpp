@@ -8,6 +8,8 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "sim_process.h"
@@ -19,6 +21,31 @@ const std::string kTelvara = TELVARA_BINARY;
 
 std::string Frame(const std::string& body) {
   return "\x01" + body + "\x17";
+}
+
+// What the stand-in's transcript says went on the air, as its quoted pieces.
+std::string AiredText(const std::string& dir) {
+  std::ifstream in(dir + "/transcript.txt");
+  std::string aired;
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find("on the air \"");
+    const size_t end = line.rfind('"');
+    if (at != std::string::npos && end > at + 12) aired += line.substr(at + 12, end - at - 12);
+  }
+  return aired;
+}
+
+// Waits until the screen has stayed the same for a second.
+bool ScreenSettles(const TmuxSession& tmux) {
+  std::vector<std::string> last;
+  auto since = std::chrono::steady_clock::now();
+  return tmux.WaitFor([&](const std::vector<std::string>& rows) {
+    if (rows != last) {
+      last = rows;
+      since = std::chrono::steady_clock::now();
+    }
+    return std::chrono::steady_clock::now() - since >= std::chrono::seconds(1);
+  });
 }
 
 TEST(SendAndShellEndToEnd, AltSSendsAFileInUnprotoAndAltOComesBackToTheScreen) {
@@ -43,6 +70,14 @@ TEST(SendAndShellEndToEnd, AltSSendsAFileInUnprotoAndAltOComesBackToTheScreen) {
   ASSERT_TRUE(tmux.WaitForText("End of reading file: HUNDRED.TXT !", 15000));
   // WORDOUT back on ends the sending; keys typed before it go with the message.
   ASSERT_TRUE(sim.WaitReceived(sent + Frame("OWOY")));
+  // The controller airs the text at the mode's rate and echoes it in the command pane:
+  // the screen to come back to is the one with all of it shown.
+  ASSERT_TRUE(tmux.WaitFor(
+      [&](const std::vector<std::string>&) {
+        return AiredText(sim.Dir()).find(text) != std::string::npos;
+      },
+      60000));
+  ASSERT_TRUE(ScreenSettles(tmux));
   const std::vector<std::string> before = tmux.Screen();
   EXPECT_EQ(ColumnOf(before[18], text.substr(0, 78)), 2);
 
