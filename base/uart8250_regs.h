@@ -27,7 +27,7 @@ inline constexpr uint8_t kIerMsi = 0x08;   // modem status
 inline constexpr uint8_t kIerMask = 0x0F;
 
 inline constexpr uint8_t kIirNoInt = 0x01;  // no interrupt pending
-inline constexpr uint8_t kIirMsi = 0x00;    // modem status (lowest priority; not raised here)
+inline constexpr uint8_t kIirMsi = 0x00;    // modem status (lowest priority)
 inline constexpr uint8_t kIirThri = 0x02;   // transmit holding register empty
 inline constexpr uint8_t kIirRdi = 0x04;    // received data available
 inline constexpr uint8_t kIirRlsi = 0x06;   // receiver line status (highest priority)
@@ -65,6 +65,8 @@ inline constexpr uint8_t kMsrCts = 0x10;
 inline constexpr uint8_t kMsrDsr = 0x20;
 inline constexpr uint8_t kMsrRi = 0x40;
 inline constexpr uint8_t kMsrDcd = 0x80;
+inline constexpr uint8_t kMsrDeltas = 0x0F;  // DCTS, DDSR, TERI and DDCD
+inline constexpr uint8_t kMsrLines = 0xF0;   // CTS, DSR, RI and DCD
 
 inline constexpr uint32_t kBaudBase = 115200;  // the 1.8432 MHz clock divided by 16
 inline constexpr uint8_t kAbsent = 0xFF;       // what an empty port reads

@@ -31,6 +31,7 @@
 #include "screen/status_line.h"
 #include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
+#include "serial/port_flow.h"
 
 InstallationState installation;
 
@@ -315,7 +316,7 @@ void CarryOut(char choice) {
 void OpenPresentPort() {
   if (!ComPresent(settings.comPort)) return;
   ComOpen(settings.comPort, settings.baudRate, settings.wordLength, settings.parity,
-          settings.stopBits, 'K');
+          settings.stopBits, PortFlow());
   DrawStatusLine();
   InsideWindow();
 }

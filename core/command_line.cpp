@@ -49,6 +49,14 @@ std::string TakeRig(CommandLineOptions& o, std::string_view value) {
   return {};
 }
 
+std::string TakeFlow(CommandLineOptions& o, std::string_view value) {
+  if (value != "none" && value != "rtscts") {
+    return "option '--flow' wants none or rtscts, not '" + std::string(value) + "'";
+  }
+  o.flow = value;
+  return {};
+}
+
 const std::array kOptions{
     OptionRule{'d', "device", true,
                [](CommandLineOptions& o, std::string_view v) {
@@ -59,6 +67,7 @@ const std::array kOptions{
     OptionRule{0, "com2", true, TakeComDevice<2>},
     OptionRule{0, "com3", true, TakeComDevice<3>},
     OptionRule{0, "com4", true, TakeComDevice<4>},
+    OptionRule{0, "flow", true, TakeFlow},
     OptionRule{0, "speaker", true, TakeSpeaker},
     OptionRule{0, "lpt1", true,
                [](CommandLineOptions& o, std::string_view v) {
@@ -225,6 +234,8 @@ std::string UsageText() {
          "  -d, --device DEV     serial device of the configured COM port\n"
          "      --com1 DEV .. --com4 DEV\n"
          "                       serial device of COM1 .. COM4\n"
+         "      --flow KIND      flow control with the controller: rtscts (default) or\n"
+         "                       none (a cable without RTS and CTS)\n"
          "      --speaker KIND   the alerts: none, alsa or wav:FILE\n"
          "      --lpt1 PRINTER   LPT1: a device, a file or \"|COMMAND\"\n"
          "      --rig MODEL:DEV  the rig whose frequency the ADIF log takes (Hamlib):\n"
@@ -236,6 +247,7 @@ std::string UsageText() {
          "\n"
          "Environment (an option wins over its variable):\n"
          "  TELVARA_COM1 .. TELVARA_COM4  serial devices (default /dev/ttyS0 .. /dev/ttyS3)\n"
+         "  TELVARA_FLOW      rtscts or none (default rtscts)\n"
          "  TELVARA_SPEAKER   none, alsa or wav:FILE (default: ALSA when a device opens)\n"
          "  TELVARA_LPT1      the printer (default: /dev/lp0, else \"|lp\", else none)\n"
          "  TELVARA_RIG       the rig, MODEL:DEV (default: none)\n"
@@ -270,6 +282,7 @@ int ApplyCommandLine(int argc, const char* const* argv) {
     const std::string& device = commandLine.comDevice[size_t(port)];
     if (!device.empty()) platform::SetSetupValue("TELVARA_COM" + std::to_string(port), device);
   }
+  if (!commandLine.flow.empty()) platform::SetSetupValue("TELVARA_FLOW", commandLine.flow);
   if (!commandLine.speaker.empty()) platform::SetSetupValue("TELVARA_SPEAKER", commandLine.speaker);
   if (!commandLine.lpt1.empty()) platform::SetSetupValue("TELVARA_LPT1", commandLine.lpt1);
   if (!commandLine.rig.empty()) platform::SetSetupValue("TELVARA_RIG", commandLine.rig);

@@ -14,6 +14,7 @@
 struct CommandLineOptions {
   std::string device;                                // -d: the configured COM port's device
   std::array<std::string, kComPorts + 1> comDevice;  // --com1..--com4; element 0 unused
+  std::string flow;                                  // none or rtscts
   std::string speaker;                               // none, alsa or wav:FILE
   std::string lpt1;
   std::string rig;        // MODEL:DEVICE

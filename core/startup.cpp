@@ -10,7 +10,6 @@
 #include "config/first_start.h"
 #include "config/installation_screen.h"
 #include "config/settings.h"
-#include "screen/centred_box.h"
 #include "core/command_line.h"
 #include "core/main_loop.h"
 #include "core/program_end.h"
@@ -24,6 +23,7 @@
 #include "platform/pc/power_on.h"
 #include "platform/pc/timer.h"
 #include "platform/pc/video.h"
+#include "screen/centred_box.h"
 #include "screen/date_time.h"
 #include "screen/keys.h"
 #include "screen/message_window.h"
@@ -32,6 +32,7 @@
 #include "screen/primitives.h"
 #include "scrollback/scrollback_store.h"
 #include "serial/com_port.h"
+#include "serial/port_flow.h"
 
 void DetectVideoSegment() {
   const uint16_t crtPort = platform::PeekWord(platform::kBiosDataSegment, platform::kCrtPortOffset);
@@ -50,10 +51,11 @@ void ShowBanner() {
 
 namespace {
 
+// With RTS and CTS, as the controller is wired for host mode, unless the cable lacks them.
 void OpenSerialPort() {
   if (ComPresent(settings.comPort)) {
     ComOpen(settings.comPort, settings.baudRate, settings.wordLength, settings.parity,
-            settings.stopBits, 'K');
+            settings.stopBits, PortFlow());
     return;
   }
   while (!ComPresent(settings.comPort)) {

@@ -270,7 +270,9 @@ void EnterHostMode() {
     }
     SendString("Mycall " + settings.myCall + '\r');
     SendString("Mys " + settings.mySelcall + '\r');
-    for (std::string_view line : {"hpoll off", "PTHUFF 1", "ACRRTTY 0"}) {
+    // Host mode's flow control is the hardware's (RTS and CTS): with XFLOW OFF the
+    // controller takes 11h and 13h in data as data.
+    for (std::string_view line : {"hpoll off", "PTHUFF 1", "ACRRTTY 0", "XFLOW OFF"}) {
       SendString(Text(line) + '\r');
     }
   }

@@ -81,6 +81,7 @@ bool WatchLine() {
     return false;
   }
   if (watch.deviceGone) DeviceBack();
+  ShowLostBytes();
   if (watch.silenceSaid && !watch.unansweredSinceMs) {
     watch.silenceSaid = false;
     ShowMessage("PK-232 answers again", 'n');

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/pc/ports.h"
+#include "platform/pc/timer.h"
 
 ComPort comPort;
 
@@ -21,6 +22,7 @@ namespace {
 constexpr uint8_t kLsrIdle = uart::kLsrThre | uart::kLsrTemt;    // an idle transmitter
 constexpr uint8_t kIirHighest = uart::kIirNoInt | uart::kIirId;  // an 8250 reads no more
 constexpr uint8_t kMcrDtrRtsOut2 = uart::kMcrDtr | uart::kMcrRts | uart::kMcrOut2;
+constexpr uint8_t kMcrDtrOut2 = uart::kMcrDtr | uart::kMcrOut2;  // RTS down: the controller waits
 constexpr uint8_t kParityEven = uart::kLcrParity | uart::kLcrEparity;
 constexpr uint8_t kParityOdd = uart::kLcrParity;
 constexpr double kBaudBase = uart::kBaudBase;
@@ -55,11 +57,14 @@ void EndOfInterrupt() {
   if (comPort.picCount == 2) platform::PortOut(pic::kSlaveCommand, pic::kEoi);
 }
 
-// A byte that arrives while the ring is full is dropped: the bytes waiting are the
-// oldest of the frame being read, and keeping them keeps that frame whole; the handler
-// also leaves rxTail to the reader alone.
+// A byte that arrives while the ring is full is dropped and counted: the bytes waiting
+// are the oldest of the frame being read, and keeping them keeps that frame whole; the
+// handler also leaves rxTail to the reader alone.
 void StoreByte(uint8_t byte) {
-  if (comPort.rxCount >= kRxBufferSize) return;
+  if (comPort.rxCount >= kRxBufferSize) {
+    ++comPort.rxLost;
+    return;
+  }
   comPort.rxBuffer[comPort.rxHead] = byte;
   comPort.rxHead = Advance(comPort.rxHead);
   ++comPort.rxCount;
@@ -113,6 +118,27 @@ void ProgramLine(uint16_t base, uint16_t divisor, uint8_t lcr) {
   platform::PortOut(base + uart::kLcr, lcr);
 }
 
+void SetRts(bool up) {
+  platform::PortOut(Base() + uart::kMcr, up ? kMcrDtrRtsOut2 : kMcrDtrOut2);
+}
+
+// The wait goes through the machine's, so keys and the screen are served while the
+// controller holds the program off. A controller that keeps CTS low past kCtsWaitMs (a
+// cable without CTS, a buffer that never drains) is given nothing until it raises CTS
+// again: what is sent meanwhile is counted, said and dropped, and nothing hangs.
+bool ClearToSend(uint16_t base) {
+  for (unsigned waited = 0; !(platform::PortIn(base + uart::kMsr) & uart::kMsrCts);
+       waited += kCtsStepMs) {
+    if (comPort.txHeld || waited >= kCtsWaitMs) {
+      comPort.txHeld = true;
+      return false;
+    }
+    platform::Delay(kCtsStepMs);
+  }
+  comPort.txHeld = false;
+  return true;
+}
+
 void RestoreInterrupt() {
   platform::DisableInterrupts();
   if (comPort.picCount == 2) platform::PortOut(pic::kSlaveData, comPort.savedSlaveMask);
@@ -160,6 +186,7 @@ void ComOpen(uint8_t port, double baud, uint8_t wordLength, char parity, uint8_t
   comPort.rxCount = 0;
   comPort.txAllowed = true;
   comPort.rxOpen = true;
+  comPort.txHeld = false;
   comPort.picCount = comPort.portIrq[port] < 8 ? 1 : 2;
   if (flow != 'K' && flow != 'H' && flow != 'S') flow = 'K';
   comPort.flowHardware = flow == 'H';
@@ -220,6 +247,7 @@ void ComReceiveInterruptFlow() {
     StoreByte(byte);
     if (comPort.rxCount >= kRxHighWater) {
       if (comPort.flowSoftware) ComSendByte(kXoff);
+      if (comPort.flowHardware && comPort.rxOpen) SetRts(false);
       comPort.rxOpen = false;
     }
   }
@@ -237,17 +265,23 @@ uint8_t ComReadByte() {
   }
   if (!comPort.rxOpen && comPort.rxCount == 0) {
     if (comPort.flowSoftware) ComSendByte(kXon);
+    if (comPort.flowHardware) SetRts(true);
     comPort.rxOpen = true;
   }
   platform::EnableInterrupts();
   return result;
 }
 
-// No time limit on the wait: the transmitter always empties, and a port with no UART
-// reads FFh, whose THRE bit is set.
+// No time limit on the wait for THRE: the transmitter always empties, and a port with
+// no UART reads FFh, whose THRE and CTS bits are set. With flow 'H' a byte goes only
+// while CTS is up.
 void ComSendByte(uint8_t byte) {
   if (!comPort.txAllowed) return;
   const uint16_t base = Base();
+  if (comPort.flowHardware && !ClearToSend(base)) {
+    ++comPort.txLost;
+    return;
+  }
   while (!(platform::PortIn(base + uart::kLsr) & uart::kLsrThre)) {
   }
   platform::PortOut(base + uart::kThr, byte);

@@ -2,7 +2,7 @@
 // come in through the port's interrupt into a 4096-byte ring; bytes go out one at a
 // time as the transmitter takes them. The driver programs the UART and the 8259s
 // through their ports, hooks the line's interrupt vector while open, and puts back
-// everything it changed when it closes. XON/XOFF flow control is built in.
+// everything it changed when it closes. XON/XOFF and RTS/CTS flow control are built in.
 #pragma once
 
 #include <array>
@@ -14,7 +14,11 @@
 #include "platform/pc/interrupts.h"
 
 inline constexpr uint16_t kRxBufferSize = 4096;
-inline constexpr uint16_t kRxHighWater = 4080;  // XOFF from here on
+inline constexpr uint16_t kRxHighWater = 4080;  // XOFF, or RTS down, from here on
+// A send held off by CTS waits this long, a step at a time, before the controller is
+// taken to hold the line for good.
+inline constexpr unsigned kCtsWaitMs = 10000;
+inline constexpr unsigned kCtsStepMs = 10;
 inline constexpr uint8_t kXon = 0x11;
 inline constexpr uint8_t kXoff = 0x13;
 
@@ -42,7 +46,10 @@ struct ComPort {
   uint16_t rxTail = 1;                                // where ComReadByte reads next
   uint16_t rxCount = 0;
   bool txAllowed = true;  // false while the other side has sent XOFF
-  bool rxOpen = true;     // false after this side has sent XOFF, until XON
+  bool rxOpen = true;     // false after this side has sent XOFF or dropped RTS, until read empty
+  bool txHeld = false;    // CTS stayed low past kCtsWaitMs: bytes are given up until it rises
+  uint32_t rxLost = 0;    // bytes that found the ring full
+  uint32_t txLost = 0;    // bytes given up while CTS was held low
   bool flowHardware = false;
   bool flowSoftware = false;
   uint8_t picCount = 1;  // 2 when the IRQ is on the slave controller

@@ -48,7 +48,7 @@ struct Command {
   int64_t low = 0, high = 255;  // numbers only
 };
 
-constexpr std::array<Command, 22> kCommands{{
+constexpr std::array<Command, 23> kCommands{{
     {"8BITCONV", 2, Kind::OnOff, "OFF"},  {"ACRRTTY", 4, Kind::Number, "71"},
     {"AMTOR", 2, Kind::Amtor, ""},        {"ARQTMO", 4, Kind::Number, "60"},
     {"AWLEN", 2, Kind::Number, "7", 7, 8}, {"BYE", 1, Kind::Bye, ""},
@@ -60,6 +60,7 @@ constexpr std::array<Command, 22> kCommands{{
     {"MYSELCAL", 3, Kind::Call, "PKPK"},  {"PACTOR", 2, Kind::Pactor, ""},
     {"PARITY", 3, Kind::Number, "3", 0, 3}, {"PTHUFF", 4, Kind::Huffman, "0"},
     {"RESTART", 7, Kind::Restart, ""},    {"TXDELAY", 3, Kind::Number, "30"},
+    {"XFLOW", 2, Kind::OnOff, "ON"},
 }};
 
 bool IsParameter(Kind kind) {

@@ -56,13 +56,14 @@ void Controller::Receive(int64_t now, std::string_view line) {
 }
 
 // XON releases the output whatever the mode; XOFF holds it outside host mode only, where
-// flow control is the hardware's and 13h is data.
+// flow control is the hardware's and 13h is data, and with XFLOW OFF, where both are data
+// unless XON ends a hold.
 bool Controller::FlowByte(char b) {
   if (b == ascii::XON && heldByXoff_) {
     heldByXoff_ = false;
     return true;
   }
-  if (hostMode_) return false;
+  if (hostMode_ || parameters_.at("XFLOW") == "OFF") return false;
   if (b == ascii::XOFF) heldByXoff_ = true;
   return b == ascii::XON || b == ascii::XOFF;
 }

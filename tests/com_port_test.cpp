@@ -10,7 +10,10 @@
 #include "platform/pc/interrupts.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/ports.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/timer.h"
+#include "screen/message_window.h"
+#include "screen/port_notice.h"
 
 namespace {
 
@@ -257,6 +260,80 @@ TEST_F(ComPortTest, SoftwareFlowControl) {
             "\x11"
             "b\x13\x13\x11")
       << "XON once read empty";
+}
+
+// RTS drops when the ring reaches its high-water mark, so the controller holds the rest
+// (the wire takes nothing while RTS is low), and rises once the ring is read empty:
+// a burst larger than the ring arrives whole.
+TEST_F(ComPortTest, HardwareFlowHoldsTheControllerOffWhileTheRingIsFull) {
+  OpenCom1('H');
+  const std::string burst = Bytes(kRxBufferSize + 2000, 'A');
+  Arrive(burst);
+  for (int i = 0; i < 3; ++i) platform::Delay(1);
+  EXPECT_EQ(ComCharsWaiting(), kRxHighWater);
+  EXPECT_FALSE(wire->rts);
+  EXPECT_TRUE(wire->dtr);
+  EXPECT_EQ(platform::PortIn(kCom1 + 4), 0x09) << "DTR and OUT2";
+  std::string got;
+  while (ComCharsWaiting() > 1) got += char(ComReadByte());
+  EXPECT_FALSE(wire->rts) << "up again only once the ring is read empty";
+  got += char(ComReadByte());
+  EXPECT_TRUE(wire->rts);
+  for (int i = 0; i < 3 && got.size() < burst.size(); ++i) {
+    platform::Delay(1);
+    got += ReadAll();
+  }
+  EXPECT_EQ(got, burst);
+  EXPECT_EQ(comPort.rxLost, 0u);
+}
+
+// Without flow control the same burst overruns the ring: the bytes that find it full
+// are counted, and the operator is told once the loss is over.
+TEST_F(ComPortTest, BytesThatFindTheRingFullAreCountedAndSaidOnce) {
+  OpenCom1('K');
+  Arrive(Bytes(kRxBufferSize + 2000));
+  for (int i = 0; i < 3; ++i) platform::Delay(1);
+  EXPECT_TRUE(wire->rts);
+  EXPECT_EQ(ComCharsWaiting(), kRxBufferSize);
+  EXPECT_EQ(comPort.rxLost, 2000u);
+  ShowLostBytes();
+  EXPECT_EQ(RowText(25).find("lost"), std::string::npos) << "not while bytes are still lost";
+  ShowLostBytes();
+  EXPECT_NE(RowText(25).find("COM1: 2000 received bytes lost"), std::string::npos)
+      << RowText(25);
+  ShowMessage("", 'n');
+  ShowLostBytes();
+  EXPECT_EQ(RowText(25).find("lost"), std::string::npos) << "said once";
+}
+
+// CTS low holds a byte back, the wait serving keys; a controller that holds it past
+// kCtsWaitMs gets nothing more until CTS rises, and the bytes given up are said.
+TEST_F(ComPortTest, HardwareFlowSendsOnlyWhileCtsIsUp) {
+  OpenCom1('H');
+  wire->inputs.cts = false;
+  const uint64_t start = platform::NowMs();
+  RunAt(start + 300, [&] { wire->inputs.cts = true; });
+  TypeKeysAt(start + 100, "k");
+  ComSendByte('x');
+  ASSERT_EQ(wire->SentText(), "x");
+  EXPECT_GE(wire->sent.back().atMs, start + 300);
+  EXPECT_LE(wire->sent.back().atMs, start + 300 + kCtsStepMs);
+  EXPECT_TRUE(platform::KeyPressed()) << "the key typed meanwhile was taken";
+
+  wire->inputs.cts = false;
+  const uint64_t held = platform::NowMs();
+  ComSendByte('y');
+  EXPECT_GE(platform::NowMs() - held, kCtsWaitMs);
+  ComSendByte('z');
+  EXPECT_LE(platform::NowMs() - held, kCtsWaitMs + kCtsStepMs) << "no second wait";
+  EXPECT_EQ(wire->SentText(), "x");
+  EXPECT_EQ(comPort.txLost, 2u);
+  wire->inputs.cts = true;
+  ComSendByte('w');
+  EXPECT_EQ(wire->SentText(), "xw");
+  ShowLostBytes();
+  ShowLostBytes();
+  EXPECT_NE(RowText(25).find("COM1: 2 bytes not sent"), std::string::npos) << RowText(25);
 }
 
 struct FlowCase {

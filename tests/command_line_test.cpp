@@ -41,6 +41,8 @@ TEST(CommandLine, EachOptionInEachSpelling) {
       {{"-d", "a", "-d", "b"}, &CommandLineOptions::device, "b"},
       {{"--speaker", "none"}, &CommandLineOptions::speaker, "none"},
       {{"--speaker=alsa"}, &CommandLineOptions::speaker, "alsa"},
+      {{"--flow", "none"}, &CommandLineOptions::flow, "none"},
+      {{"--flow=rtscts"}, &CommandLineOptions::flow, "rtscts"},
       {{"--speaker", "wav:/tmp/alerts.wav"}, &CommandLineOptions::speaker, "wav:/tmp/alerts.wav"},
       {{"--lpt1", "|lp -d office"}, &CommandLineOptions::lpt1, "|lp -d office"},
       {{"--lpt1=/tmp/print.txt"}, &CommandLineOptions::lpt1, "/tmp/print.txt"},
@@ -84,6 +86,7 @@ TEST(CommandLine, UnusableCommandLinesAreOneLineErrors) {
       {{"--rig", "1035"}, "option '--rig' wants MODEL:DEVICE, not '1035'"},
       {{"--rig", "ft817:/dev/ttyUSB1"}, "option '--rig' wants MODEL:DEVICE, not 'ft817:/dev/ttyUSB1'"},
       {{"--rig", "2:"}, "option '--rig' wants MODEL:DEVICE, not '2:'"},
+      {{"--flow", "xon"}, "option '--flow' wants none or rtscts, not 'xon'"},
       {{"/dev/ttyUSB0"}, "unexpected argument '/dev/ttyUSB0'"},
       {{"--", "-d"}, "unexpected argument '-d'"},
       {{"-"}, "unexpected argument '-'"},
@@ -103,7 +106,8 @@ class CommandLineSetup : public FakeMachineTest {
  protected:
   void TearDown() override {
     for (const char* name :
-         {"TELVARA_COM1", "TELVARA_COM2", "TELVARA_SPEAKER", "TELVARA_LPT1", "TELVARA_RIG"}) {
+         {"TELVARA_COM1", "TELVARA_COM2", "TELVARA_FLOW", "TELVARA_SPEAKER", "TELVARA_LPT1",
+          "TELVARA_RIG"}) {
       unsetenv(name);
     }
     FakeMachineTest::TearDown();
@@ -120,9 +124,12 @@ TEST_F(CommandLineSetup, OptionsWinOverTheEnvironmentWhichWinsOverTheDefaults) {
   setenv("TELVARA_SPEAKER", "alsa", 1);
   setenv("TELVARA_LPT1", "/dev/lp0", 1);
   setenv("TELVARA_RIG", "1035:/dev/ttyUSB1", 1);
+  setenv("TELVARA_FLOW", "none", 1);
+  EXPECT_FALSE(platform::CableHasHandshake()) << "a three-wire cable, as the environment says";
   ASSERT_EQ(Apply({"--com1", "/dev/from-option", "--speaker", "none", "--lpt1", "|lp", "--rig",
-                   "2:localhost:4532"}),
+                   "2:localhost:4532", "--flow", "rtscts"}),
             -1);
+  EXPECT_TRUE(platform::CableHasHandshake());
   EXPECT_EQ(platform::SetupValue("TELVARA_COM1"), "/dev/from-option");
   EXPECT_EQ(platform::SetupValue("TELVARA_COM2"), "/dev/from-environment-2");
   EXPECT_EQ(platform::SetupValue("TELVARA_COM3"), std::nullopt);

@@ -56,7 +56,7 @@ TEST_F(StartUpTest, WakesTheControllerAndEntersHostModeWithTheSpecifiedLines) {
             "restart\r"
             "DAY 2603050704\r"
             "AWL 8\rpar 0\r8b on\rEAS ON\recho off\rMycall DL1ABC\rMys DABC\r"
-            "hpoll off\rPTHUFF 1\rACRRTTY 0\r"
+            "hpoll off\rPTHUFF 1\rACRRTTY 0\rXFLOW OFF\r"
             "host on\r"
             "\x01OGG\x17\x01OHP\x17");
   EXPECT_FALSE(hostModeState.pollBlocks);

@@ -44,7 +44,7 @@ TEST_F(ControllerEndToEnd, StartUpSendsTheSpecifiedLinesInOrder) {
   const std::vector<std::string> expected{
       "\x11\x18\x03*\r", "restart\r",   "DAY ",        "AWL 8\r",     "par 0\r",
       "8b on\r",          "EAS ON\r",    "echo off\r",  "Mycall DL1ABC\r", "Mys DABC\r",
-      "hpoll off\r",      "PTHUFF 1\r",  "ACRRTTY 0\r", "host on\r",   Frame("OGG"),
+      "hpoll off\r",      "PTHUFF 1\r",  "ACRRTTY 0\r", "XFLOW OFF\r", "host on\r",   Frame("OGG"),
       Frame("OHP"),       Frame("OTL"),  Frame("OPt"),  Frame("OWON"), Frame("OOP")};
   size_t at = 0;
   for (const std::string& piece : expected) {

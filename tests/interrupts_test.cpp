@@ -87,7 +87,7 @@ class DeliveryTest : public FakeMachineTest {
     calls = depth = maxDepth = 0;
     platform::SetIntVec(0x0C, &CountingCom1Handler);
     platform::PortOut(0x3F9, 0x01);  // IER: received data
-    platform::PortOut(0x3FC, 0x08);  // MCR: OUT2
+    platform::PortOut(0x3FC, 0x0B);  // MCR: DTR, RTS (the controller may send) and OUT2
     platform::PortOut(0x21, 0xA8);   // unmask IRQ 4
   }
 };

@@ -1,5 +1,6 @@
 // The tests' peer on a UART's wire: it records every byte the program sends with its
-// machine time, and delivers scripted bytes at their due times on the virtual clock.
+// machine time, and delivers scripted bytes at their due times on the virtual clock
+// while RTS is up.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,7 @@ class TestWire : public platform::Wire {
   std::vector<SentByte> sent;
   platform::LineSettings line;
   bool dtr = false, rts = false;
+  platform::ModemInputs inputs;  // what the controller's lines say
 
   bool Open() override { return open_ = present; }
   void Close() override { open_ = false; }
@@ -48,9 +50,10 @@ class TestWire : public platform::Wire {
   }
   void SetLine(const platform::LineSettings& l) override { line = l; }
   void SetModemLines(bool d, bool r) override { dtr = d, rts = r; }
-  platform::ModemInputs ReadModemInputs() override { return {}; }
+  platform::ModemInputs ReadModemInputs() override { return inputs; }
+  // RTS low holds the controller off: what it sends waits.
   bool Receive(uint8_t& byte) override {
-    if (arrived_.empty()) return false;
+    if (!rts || arrived_.empty()) return false;
     byte = arrived_.front();
     arrived_.pop_front();
     return true;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,7 @@ TEST_F(TtyWireTest, OpenLocksAndCloseRestores) {
 struct FramingCase {
   LineSettings line;
   tcflag_t flags;  // of CSIZE | PARENB | PARODD | CMSPAR | CSTOPB
+  bool hardwareFlow = false;
 };
 
 TEST(UucpLockNameTest, TheDevicePathBelowDevWithUnderscores) {
@@ -161,6 +163,7 @@ TEST(TtyFramingTest, LineSettingsBecomeRawTermios) {
   const FramingCase cases[] = {
       {{9600, 7, 'E', 2}, CS7 | PARENB | CSTOPB},
       {{9600, 8, 'O', 1}, CS8 | PARENB | PARODD},
+      {{9600, 8, 'N', 1}, CS8, true},
       {{9600, 5, 'N', 1}, CS5},
       {{9600, 6, 'M', 1}, CS6 | PARENB | PARODD | CMSPAR},
       {{9600, 8, 'S', 2}, CS8 | PARENB | CMSPAR | CSTOPB},
@@ -171,9 +174,10 @@ TEST(TtyFramingTest, LineSettingsBecomeRawTermios) {
     t.c_cflag = CRTSCTS | PARENB | CS8;
     t.c_iflag = IXON | IXOFF | ICRNL;
     t.c_lflag = ICANON | ECHO;
-    platform::ApplyFraming(t, c.line);
+    platform::ApplyFraming(t, c.line, c.hardwareFlow);
     EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB), c.flags);
-    EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD | CRTSCTS), tcflag_t(CLOCAL | CREAD));
+    EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD | CRTSCTS),
+              tcflag_t(CLOCAL | CREAD | (c.hardwareFlow ? CRTSCTS : 0)));
     EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL), 0u);
     EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
   }
@@ -225,6 +229,61 @@ TEST_F(TtyWireTest, BytesBothWays) {
   EXPECT_EQ(got, "xy");
 }
 
+// RTS low: nothing is read from the device, so the kernel's buffer fills and the far
+// side's writer is held; raised again, every byte comes, in order.
+TEST_F(TtyWireTest, RtsLowHoldsTheDeviceAndNothingIsLost) {
+  TtyWire wire("COM2", pty.path, lockDir);
+  ASSERT_TRUE(wire.Open()) << wire.Notice();
+  wire.SetModemLines(true, false);
+  fcntl(pty.master, F_SETFL, O_NONBLOCK);
+  std::string burst;
+  for (int i = 0; burst.size() < 150000; ++i) burst += "line " + std::to_string(i) + "\r";
+  size_t written = 0;
+  for (ssize_t n; (n = write(pty.master, burst.data() + written, burst.size() - written)) > 0;) {
+    written += size_t(n);
+  }
+  ASSERT_EQ(errno, EAGAIN) << "the kernel holds the writer";
+  ASSERT_LT(written, burst.size());
+  EXPECT_EQ(wire.PollFd(), -1);
+  EXPECT_EQ(wire.DueMs(), std::nullopt);
+  uint8_t byte = 0;
+  EXPECT_FALSE(wire.Receive(byte));
+
+  wire.SetModemLines(true, true);
+  std::string got;
+  for (int step = 0; got.size() < burst.size() && step < 100000; ++step) {
+    const ssize_t n = write(pty.master, burst.data() + written, burst.size() - written);
+    if (n > 0) written += size_t(n);
+    pollfd p{wire.PollFd(), POLLIN, 0};
+    if (p.fd >= 0 && poll(&p, 1, 0) > 0) wire.Service(p.revents);
+    platform::Delay(10);
+    wire.Service(0);
+    for (uint8_t b; wire.Receive(b);) got += char(b);
+  }
+  EXPECT_TRUE(got == burst) << got.size() << " of " << burst.size();
+}
+
+// A byte the device does not take waits in the transmitter with CTS low, and goes once
+// the far side reads; one sent regardless while it waits pushes it out after a second,
+// counted as lost.
+TEST_F(TtyWireTest, AByteTheDeviceDoesNotTakeHoldsCtsLow) {
+  TtyWire wire("COM2", pty.path, lockDir);
+  ASSERT_TRUE(wire.Open()) << wire.Notice();
+  wire.SetModemLines(true, true);
+  size_t sent = 0;
+  for (; wire.ReadModemInputs().cts && sent < 1000000; ++sent) wire.Send(uint8_t('a' + sent % 26));
+  ASSERT_FALSE(wire.ReadModemInputs().cts) << "the far side stopped reading";
+  EXPECT_EQ(wire.TakeLostBytes(), 0u);
+  EXPECT_EQ(pty.ReadMaster(sent - 1).size(), sent - 1);
+  EXPECT_TRUE(wire.ReadModemInputs().cts) << "the held byte went";
+  EXPECT_EQ(pty.ReadMaster(1).size(), 1u);
+
+  for (sent = 0; wire.ReadModemInputs().cts && sent < 1000000; ++sent) wire.Send('b');
+  wire.Send('c');
+  EXPECT_EQ(wire.TakeLostBytes(), 1u);
+  EXPECT_EQ(wire.TakeLostBytes(), 0u) << "taken once";
+}
+
 // One read after a quiet line (an answer) leaves the device watched, and what comes
 // next makes it a stream. A stream is looked at a step after each look that found bytes,
 // not watched, where each of its bytes would wake the machine; what reached the device
@@ -235,6 +294,7 @@ TEST_F(TtyWireTest, BytesBothWays) {
 TEST_F(TtyWireTest, AStreamIsLookedAtEveryStepAndCaughtUpWhenLate) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
+  wire.SetModemLines(true, true);  // RTS up: the device may send
   pty.Bring("01234");
   Gather(wire);
   EXPECT_GE(wire.PollFd(), 0) << "one read after a quiet line: still watched";
@@ -262,6 +322,7 @@ TEST_F(TtyWireTest, AStreamIsLookedAtEveryStepAndCaughtUpWhenLate) {
 TEST_F(TtyWireTest, AStreamIsLookedAtItsStepDuringAShortDelay) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
+  wire.SetModemLines(true, true);  // RTS up: the device may send
   StartStream(wire);
   pty.Bring("ABCD");
   platform::UseVirtualClock(14);
@@ -278,6 +339,7 @@ TEST_F(TtyWireTest, AStreamIsLookedAtItsStepDuringAShortDelay) {
 TEST_F(TtyWireTest, AfterAStallAStreamComesAtTheLinesRate) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
+  wire.SetModemLines(true, true);  // RTS up: the device may send
   StartStream(wire);
   pty.Bring(std::string(2000, 'x'));
   const auto received = [&] {
@@ -304,6 +366,7 @@ TEST_F(TtyWireTest, AfterAStallAStreamComesAtTheLinesRate) {
 TEST_F(TtyWireTest, AnAnswerAfterAQuietLineIsHandedOverAtTheDelaysEnd) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
+  wire.SetModemLines(true, true);  // RTS up: the device may send
   const std::string answer = "\x01OOPPt0R\x17";
   pty.Bring(answer);
   Gather(wire);
@@ -329,6 +392,7 @@ TEST_F(TtyWireTest, AnAnswerAfterAQuietLineIsHandedOverAtTheDelaysEnd) {
 TEST_F(TtyWireTest, AStepsLookHandsOverWhatCameSinceTheLastOne) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
+  wire.SetModemLines(true, true);  // RTS up: the device may send
   const uint64_t step = platform::kHandOverStepUs / 1000;
   pty.Bring("ab");
   Gather(wire);
@@ -354,6 +418,7 @@ TEST_F(TtyWireTest, AStepsLookHandsOverWhatCameSinceTheLastOne) {
 TEST_F(TtyWireTest, AChunkOfAStreamIsHandedOverInTheLookItsArrivalMakes) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
+  wire.SetModemLines(true, true);  // RTS up: the device may send
   const auto received = [&] {
     std::string got;
     for (uint8_t b; wire.Receive(b);) got += char(b);
@@ -380,6 +445,7 @@ TEST_F(TtyWireTest, AChunkOfAStreamIsHandedOverInTheLookItsArrivalMakes) {
 TEST_F(TtyWireTest, ALateHandOverHoldsAtMostAFifosWorth) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
+  wire.SetModemLines(true, true);  // RTS up: the device may send
   EXPECT_EQ(wire.CatchUpDueMs(), std::nullopt) << "nothing held: the Delay's end will do";
   pty.Bring(std::string(40, 'x'));
   Gather(wire);
@@ -511,6 +577,7 @@ TEST_F(TtyHangupTest, HangupMakesThePortAbsentUntilTheDeviceReturns) {
   platform::AttachWire(2, std::make_unique<TtyWire>("COM2", link, folder));
   platform::Wire* tty = platform::AttachedWire(2);
   ASSERT_EQ(platform::PortIn(0x2FD), 0x60) << platform::TakeWireNotice(2);
+  platform::PortOut(0x2FC, 0x03);  // DTR and RTS: the device may send
 
   first->CloseMaster();
   Gather(*tty);

@@ -18,13 +18,6 @@ void CountLineChange(int) {
   ++linesChanged;
 }
 
-// A peer whose modem inputs the test sets.
-class ModemWire : public TestWire {
- public:
-  platform::ModemInputs inputs;
-  platform::ModemInputs ReadModemInputs() override { return inputs; }
-};
-
 class Uart8250Test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,7 +33,7 @@ class Uart8250Test : public ::testing::Test {
     uart.Write(kLcr, lcr);
   }
 
-  ModemWire wire;
+  TestWire wire;
   platform::Uart8250 uart{4, &CountLineChange};
 };
 
@@ -121,6 +114,56 @@ TEST_F(Uart8250Test, ModemControlAndStatus) {
   EXPECT_EQ(uart.Read(kMsr), kMsrDsr | kMsrDcd | kMsrDcts);
   uart.Write(kScr, 0x5A);
   EXPECT_EQ(uart.Read(kScr), 0x5A);
+}
+
+struct ModemChange {
+  platform::ModemInputs inputs;
+  uint8_t msr;  // read after the wake that saw the change
+};
+
+// The machine samples the lines at each wake: a change raises the modem-status
+// interrupt (IIR 00h, lowest priority) until MSR is read, and a delta stays set
+// even when its line has gone back by then.
+TEST_F(Uart8250Test, ModemLineChangesRaiseTheModemStatusInterrupt) {
+  uart.Write(kMcr, kMcrOut2);
+  uart.Write(kIer, kIerMsi);
+  uart.PullFromWire();
+  EXPECT_EQ(uart.Read(kIir), kIirNoInt) << "no change since the wire opened";
+  const ModemChange changes[] = {
+      {{.cts = false, .dsr = true, .ri = false, .dcd = true}, kMsrDsr | kMsrDcd | kMsrDcts},
+      {{.cts = false, .dsr = false, .ri = true, .dcd = true}, kMsrRi | kMsrDcd | kMsrDdsr},
+      {{.cts = false, .dsr = false, .ri = false, .dcd = false}, kMsrTeri | kMsrDdcd},
+      {{.cts = true, .dsr = true, .ri = false, .dcd = true},
+       kMsrCts | kMsrDsr | kMsrDcd | kMsrDcts | kMsrDdsr | kMsrDdcd},
+  };
+  for (const ModemChange& c : changes) {
+    SCOPED_TRACE(int(c.msr));
+    wire.inputs = c.inputs;
+    uart.PullFromWire();
+    EXPECT_TRUE(uart.InterruptOutput());
+    EXPECT_EQ(uart.Read(kIir), kIirMsi);
+    EXPECT_EQ(uart.Read(kMsr), c.msr);
+    EXPECT_EQ(uart.Read(kIir), kIirNoInt) << "reading MSR cleared the deltas";
+    EXPECT_FALSE(uart.InterruptOutput());
+  }
+  wire.inputs.cts = false;
+  uart.PullFromWire();
+  wire.inputs.cts = true;
+  uart.PullFromWire();
+  EXPECT_EQ(uart.Read(kMsr), kMsrCts | kMsrDsr | kMsrDcd | kMsrDcts) << "a pulse between reads";
+  uart.Write(kIer, kIerRdi);
+  wire.inputs.cts = false;
+  uart.PullFromWire();
+  EXPECT_EQ(uart.Read(kIir), kIirNoInt) << "not enabled";
+  EXPECT_EQ(uart.Read(kMsr) & kMsrDcts, kMsrDcts);
+}
+
+TEST_F(Uart8250Test, OverrunsAreCountedOnce) {
+  uart.Receive('a');
+  uart.Receive('b');
+  uart.Receive('c');
+  EXPECT_EQ(uart.TakeOverruns(), 2u);
+  EXPECT_EQ(uart.TakeOverruns(), 0u);
 }
 
 TEST_F(Uart8250Test, WithoutAnOpenWireEveryRegisterReadsFF) {

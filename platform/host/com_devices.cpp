@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/host/tty_wire.h"
+#include "platform/host/uucp_lock.h"
 #include "platform/pc/machine_setup.h"
 
 namespace platform {
@@ -16,7 +17,8 @@ std::string DevicePath(int slot) {
 }  // namespace
 
 std::unique_ptr<Wire> MakeComTty(int comSlot) {
-  return std::make_unique<TtyWire>("COM" + std::to_string(comSlot), DevicePath(comSlot));
+  return std::make_unique<TtyWire>("COM" + std::to_string(comSlot), DevicePath(comSlot),
+                                   kUucpLockDir, CableHasHandshake());
 }
 
 }  // namespace platform

@@ -28,7 +28,9 @@
 namespace platform {
 namespace {
 
-constexpr int kSendWaitMs = 1000;  // a device that takes nothing for this long drops a byte
+// A device that takes nothing for this long loses the byte it holds (the driver sends
+// without looking at CTS).
+constexpr int kSendWaitMs = 1000;
 // Bytes held here ahead of the line's pace; beyond them the device is not read, and the
 // kernel's buffer and the line's flow control hold the rest.
 constexpr size_t kReceiveLimit = 65536;
@@ -104,11 +106,11 @@ std::string RefusalText(const std::string& label, const std::string& device, int
 
 }  // namespace
 
-void ApplyFraming(termios& t, const LineSettings& line) {
+void ApplyFraming(termios& t, const LineSettings& line, bool hardwareFlow) {
   cfmakeraw(&t);
   t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);  // bytes with errors are kept as they come
   t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-  t.c_cflag |= CLOCAL | CREAD;
+  t.c_cflag |= CLOCAL | CREAD | (hardwareFlow ? CRTSCTS : 0);
   static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
   t.c_cflag |= kSizes[std::clamp<int>(line.dataBits, 5, 8) - 5];
   if (line.stopBits >= 2) t.c_cflag |= CSTOPB;
@@ -132,8 +134,11 @@ void ApplyFraming(termios& t, const LineSettings& line) {
   t.c_cc[VTIME] = 0;
 }
 
-TtyWire::TtyWire(std::string label, std::string path, std::string lockDir)
-    : label_(std::move(label)), path_(std::move(path)), lockDir_(std::move(lockDir)) {}
+TtyWire::TtyWire(std::string label, std::string path, std::string lockDir, bool hardwareFlow)
+    : label_(std::move(label)),
+      path_(std::move(path)),
+      lockDir_(std::move(lockDir)),
+      hardwareFlow_(hardwareFlow) {}
 
 TtyWire::~TtyWire() {
   Close();
@@ -157,6 +162,8 @@ bool TtyWire::Open() {
   if (tcgetattr(fd, &original_) != 0) return Refuse(fd, errno);
   ioctl(fd, TIOCEXCL);
   fd_ = fd;
+  modemLines_ = true;
+  lineInputsMs_.reset();
   EventSourceChanged();
   if (!ApplyLine()) return Refuse(std::exchange(fd_, -1), errno);
   NoteOpen(this);
@@ -185,7 +192,7 @@ bool TtyWire::Refuse(int fd, int error) {
 
 bool TtyWire::ApplyLine() {
   termios t = original_;
-  ApplyFraming(t, line_);
+  ApplyFraming(t, line_, hardwareFlow_);
   const auto standard = std::find_if(kStandardRates.begin(), kStandardRates.end(),
                                      [&](const StandardRate& r) { return r.baud == line_.baud; });
   const bool custom = standard == kStandardRates.end();
@@ -210,6 +217,7 @@ void TtyWire::Close() {
   released_ = 0;
   streaming_ = watchedRun_ = false;
   lastReadUs_.reset();
+  pending_.reset();
   NoteClosed(this);
 }
 
@@ -217,17 +225,32 @@ void TtyWire::Hangup() {
   Close();
 }
 
+// The byte waiting before this one had its time: a driver that looked at CTS would not
+// have sent.
 void TtyWire::Send(uint8_t byte) {
-  while (fd_ >= 0) {
-    const ssize_t n = RetryOnInterrupt([&] { return write(fd_, &byte, 1); });
-    if (n == 1) return;
+  if (fd_ < 0) return;
+  if (!WritePending(kSendWaitMs)) ++lost_;
+  pending_ = byte;
+  WritePending(0);
+}
+
+// True when no byte waits any more.
+bool TtyWire::WritePending(int waitMs) {
+  while (pending_ && fd_ >= 0) {
+    const ssize_t n = RetryOnInterrupt([&] { return write(fd_, &*pending_, 1); });
+    if (n == 1) {
+      pending_.reset();
+      break;
+    }
     if (n < 0 && errno != EAGAIN) {
       Hangup();
-      return;
+      break;
     }
     pollfd p{fd_, POLLOUT, 0};
-    if (RetryOnInterrupt([&] { return poll(&p, 1, kSendWaitMs); }) <= 0) return;
+    if (waitMs == 0 || RetryOnInterrupt([&] { return poll(&p, 1, waitMs); }) <= 0) return false;
   }
+  pending_.reset();
+  return true;
 }
 
 void TtyWire::SetLine(const LineSettings& line) {
@@ -237,6 +260,7 @@ void TtyWire::SetLine(const LineSettings& line) {
 }
 
 void TtyWire::SetModemLines(bool dtr, bool rts) {
+  rts_ = rts;
   if (fd_ < 0) return;
   // A pseudo-terminal has no modem lines (ENOTTY, EINVAL): nothing to drive then.
   const int up = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
@@ -245,18 +269,34 @@ void TtyWire::SetModemLines(bool dtr, bool rts) {
   if (down) ioctl(fd_, TIOCMBIC, &down);
 }
 
+// Sampled at every wake: a byte held in the transmitter is tried again, and the lines
+// are read at most once a millisecond.
 ModemInputs TtyWire::ReadModemInputs() {
+  if (fd_ < 0) return {};
+  WritePending(0);
+  ModemInputs in = LineInputs();
+  in.cts = in.cts && !pending_;
+  return in;
+}
+
+// Without modem lines (a pseudo-terminal) the far side counts as ready.
+ModemInputs TtyWire::LineInputs() {
+  if (!modemLines_ || lineInputsMs_ == NowMs()) return modemLines_ ? lineInputs_ : ModemInputs{};
   int bits = 0;
-  // Without modem lines (a pseudo-terminal) the far side counts as ready.
-  if (fd_ < 0 || ioctl(fd_, TIOCMGET, &bits) != 0) return {};
-  return ModemInputs{.cts = bool(bits & TIOCM_CTS),
-                     .dsr = bool(bits & TIOCM_DSR),
-                     .ri = bool(bits & TIOCM_RNG),
-                     .dcd = bool(bits & TIOCM_CAR)};
+  if (ioctl(fd_, TIOCMGET, &bits) != 0) {
+    modemLines_ = false;
+    return {};
+  }
+  lineInputsMs_ = NowMs();
+  lineInputs_ = ModemInputs{.cts = bool(bits & TIOCM_CTS),
+                            .dsr = bool(bits & TIOCM_DSR),
+                            .ri = bool(bits & TIOCM_RNG),
+                            .dcd = bool(bits & TIOCM_CAR)};
+  return lineInputs_;
 }
 
 bool TtyWire::Receive(uint8_t& byte) {
-  if (released_ == 0) return false;
+  if (released_ == 0 || !rts_) return false;
   byte = received_.front();
   received_.pop_front();
   released_--;
@@ -268,6 +308,7 @@ bool TtyWire::Receive(uint8_t& byte) {
 // nothing, so a steady stream costs a wakeup a step, not a byte. The bytes of one read
 // after a quiet line (an answer) leave it watched: what comes next makes them a stream.
 int TtyWire::PollFd() const {
+  if (!rts_) return -1;
   const bool watched = watchedRun_ || (Unreleased() == 0 && !streaming_);
   return received_.size() < kReceiveLimit && watched ? fd_ : -1;
 }
@@ -275,6 +316,7 @@ int TtyWire::PollFd() const {
 // While a stream is looked at, what the pace holds waits for the next look, so that
 // each wake hands over a step of the stream with what came meanwhile.
 std::optional<uint64_t> TtyWire::DueMs() const {
+  if (!rts_) return std::nullopt;
   std::optional<uint64_t> dueUs = pace_.NextDueUs(Unreleased());
   if (streaming_ && !watchedRun_) dueUs = std::max(dueUs.value_or(0), lookUs_);
   if (!dueUs && streaming_) dueUs = lookUs_;
@@ -289,6 +331,7 @@ std::optional<uint64_t> TtyWire::DueMs() const {
 // short Delay too: bytes read late would start their run late, and the stream would
 // trail the line from then on by the Delay's length.
 std::optional<uint64_t> TtyWire::CatchUpDueMs() const {
+  if (!rts_) return std::nullopt;
   if (PollFd() >= 0 && Unreleased() <= kLateHandOverCharacters) return std::nullopt;
   if (std::optional<uint64_t> latestUs = pace_.LatestDueUs(Unreleased())) return *latestUs / 1000;
   if (streaming_) return DueMs();
@@ -300,8 +343,12 @@ std::optional<uint64_t> TtyWire::CatchUpDueMs() const {
 // it due as well, and the stream falls no further behind the host. A watched device
 // that reported nothing by the step's look has nothing to read.
 void TtyWire::Service(short revents) {
-  if (fd_ < 0) return;
-  if (revents != 0 || (!watchedRun_ && (Unreleased() > 0 || streaming_))) Look(revents);
+  if (fd_ < 0 || !rts_) return;
+  if (revents != 0 || (!watchedRun_ && (Unreleased() > 0 || streaming_))) {
+    Look(revents);
+  } else if (streaming_ && NowMs() * 1000 >= lookUs_) {
+    streaming_ = false;
+  }
   if (fd_ < 0) return;
   released_ += pace_.TakeDue(Unreleased(), NowMs() * 1000);
   EndWatchedRun();

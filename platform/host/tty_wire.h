@@ -7,7 +7,12 @@
 // A terminal in use (some process's controlling terminal, or this program's own) is
 // never opened: it reads as absent, with a notice that says why.
 // Received characters reach the UART at the line's own pace (line_pace.h); what the
-// host delivered ahead of it waits here, and past kReceiveLimit in the kernel.
+// host delivered ahead of it waits here, and past kReceiveLimit in the kernel. RTS low
+// holds the device off: nothing is read or handed over until it rises, so the kernel's
+// buffer (and on a real line the controller, through CRTSCTS) holds what comes. A byte
+// the device does not take at once (its buffer full, CTS low) waits in the transmitter
+// and CTS reads low until it has gone; a pseudo-terminal, which has no modem lines,
+// has no other CTS.
 #pragma once
 
 #include <termios.h>
@@ -16,6 +21,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/host/line_pace.h"
 #include "platform/host/uucp_lock.h"
@@ -24,14 +30,16 @@
 namespace platform {
 
 // Makes t the raw mode of line (data bits, parity, stop bits; the rate aside), keeping
-// the fields raw mode leaves alone.
-void ApplyFraming(termios& t, const LineSettings& line);
+// the fields raw mode leaves alone; hardwareFlow sets CRTSCTS.
+void ApplyFraming(termios& t, const LineSettings& line, bool hardwareFlow);
 
 class TtyWire : public Wire {
  public:
   // label names the port in notices ("COM1"); path may be a symlink
-  // (/dev/serial/by-id/...).
-  TtyWire(std::string label, std::string path, std::string lockDir = kUucpLockDir);
+  // (/dev/serial/by-id/...). hardwareFlow: the cable has RTS and CTS, and the kernel
+  // holds output while CTS is low (CRTSCTS).
+  TtyWire(std::string label, std::string path, std::string lockDir = kUucpLockDir,
+          bool hardwareFlow = false);
   ~TtyWire() override;
 
   bool Open() override;
@@ -42,6 +50,7 @@ class TtyWire : public Wire {
   void SetModemLines(bool dtr, bool rts) override;
   ModemInputs ReadModemInputs() override;
   bool Receive(uint8_t& byte) override;
+  uint32_t TakeLostBytes() override { return std::exchange(lost_, 0); }
   std::string Notice() const override { return notice_; }
   std::string Device() const override { return device_.empty() ? path_ : device_; }
 
@@ -49,13 +58,15 @@ class TtyWire : public Wire {
   std::optional<uint64_t> DueMs() const override;
   void Service(short revents) override;
   std::optional<uint64_t> CatchUpDueMs() const override;
-  bool Streaming() const override { return streaming_ || Unreleased() > 0; }
+  bool Streaming() const override { return rts_ && (streaming_ || Unreleased() > 0); }
 
  private:
   bool InUseAsTerminal();
   bool Refuse(int fd, int error);
   bool ApplyLine();
   void Hangup();
+  bool WritePending(int waitMs);
+  ModemInputs LineInputs();
   void Look(short revents);
   void EndWatchedRun();
   size_t ReadDevice(short revents);
@@ -63,8 +74,15 @@ class TtyWire : public Wire {
 
   std::string label_, path_, lockDir_;
   std::string device_;  // the path resolved
+  bool hardwareFlow_;
   int fd_ = -1;
   termios original_{};
+  bool rts_ = false;
+  std::optional<uint8_t> pending_;  // a byte the device has not taken yet
+  uint32_t lost_ = 0;
+  bool modemLines_ = false;  // the device answers TIOCMGET (a pseudo-terminal does not)
+  ModemInputs lineInputs_;
+  std::optional<uint64_t> lineInputsMs_;  // when they were read: at most once a ms
   LineSettings line_;
   UucpLock lock_;
   std::deque<uint8_t> received_;

@@ -116,6 +116,12 @@ std::string TakeWireNotice(int comSlot) {
   return notice;
 }
 
+LostBytes TakeLostBytes(int comSlot) {
+  if (!ValidSlot(comSlot)) return {};
+  ComSlot& s = slots[comSlot];
+  return {s.uart.TakeOverruns(), s.wire ? s.wire->TakeLostBytes() : 0};
+}
+
 std::string SerialDeviceState(uint16_t base) {
   for (int slot = 1; slot <= com_ports::kCount; ++slot) {
     if (com_ports::kBase[slot] != base) continue;

@@ -20,6 +20,10 @@ std::optional<std::string> SetupValue(std::string_view item) {
   return std::nullopt;
 }
 
+bool CableHasHandshake() {
+  return SetupValue("TELVARA_FLOW") != "none";
+}
+
 void ClearSetupValues() {
   values.clear();
 }

@@ -3,6 +3,7 @@
 #include "platform/pc/uart8250.h"
 
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -13,6 +14,7 @@ void Uart8250::Reset() {
   iir_ = kIirNoInt;
   lsr_ = kLsrThre | kLsrTemt;
   divisor_ = 0;
+  overruns_ = 0;
   thrPending_ = false;
   lineSent_.reset();
   modemSent_.reset();
@@ -27,6 +29,8 @@ void Uart8250::UpdateIrq() {
     id = kIirRdi;
   } else if ((ier_ & kIerThri) && thrPending_) {
     id = kIirThri;
+  } else if ((ier_ & kIerMsi) && (msr_ & kMsrDeltas)) {
+    id = kIirMsi;
   }
   iir_ = id;
   const bool output = Present() && id != kIirNoInt && (mcr_ & kMcrOut2);
@@ -111,14 +115,26 @@ uint8_t Uart8250::ReadLsr() {
 }
 
 uint8_t Uart8250::ReadMsr() {
+  SampleModemInputs();
+  const uint8_t value = msr_;
+  msr_ &= uint8_t(~kMsrDeltas);
+  UpdateIrq();
+  return value;
+}
+
+uint8_t Uart8250::ModemLines() const {
   const ModemInputs in = wire_->ReadModemInputs();
-  const uint8_t now = uint8_t((in.cts ? kMsrCts : 0) | (in.dsr ? kMsrDsr : 0) |
-                              (in.ri ? kMsrRi : 0) | (in.dcd ? kMsrDcd : 0));
-  const uint8_t changed = msr_ ^ now;
-  uint8_t deltas = uint8_t((changed & (kMsrCts | kMsrDsr | kMsrDcd)) >> 4);
-  if ((msr_ & kMsrRi) && !(now & kMsrRi)) deltas |= kMsrTeri;
-  msr_ = now;
-  return uint8_t(now | deltas);
+  return uint8_t((in.cts ? kMsrCts : 0) | (in.dsr ? kMsrDsr : 0) | (in.ri ? kMsrRi : 0) |
+                 (in.dcd ? kMsrDcd : 0));
+}
+
+// A change of CTS, DSR or DCD, or the end of a ring, sets its delta bit until MSR is read.
+void Uart8250::SampleModemInputs() {
+  const uint8_t now = ModemLines();
+  const uint8_t was = msr_ & kMsrLines;
+  uint8_t deltas = uint8_t(((was ^ now) & (kMsrCts | kMsrDsr | kMsrDcd)) >> 4);
+  if ((was & kMsrRi) && !(now & kMsrRi)) deltas |= kMsrTeri;
+  msr_ = uint8_t(now | (msr_ & kMsrDeltas) | deltas);
 }
 
 void Uart8250::WriteThr(uint8_t value) {
@@ -183,6 +199,7 @@ void Uart8250::SetWire(Wire* wire) {
 void Uart8250::WireOpened() {
   // A device that comes (back) starts with nothing received.
   lsr_ &= uint8_t(~(kLsrDr | kLsrErrors));
+  msr_ = ModemLines();
   lineSent_.reset();
   modemSent_.reset();
   SendLine();
@@ -191,19 +208,27 @@ void Uart8250::WireOpened() {
 }
 
 void Uart8250::Receive(uint8_t byte) {
-  if (lsr_ & kLsrDr) lsr_ |= kLsrOe;
+  if (lsr_ & kLsrDr) {
+    lsr_ |= kLsrOe;
+    ++overruns_;
+  }
   rbr_ = byte;
   lsr_ |= kLsrDr;
   UpdateIrq();
 }
 
 void Uart8250::PullFromWire() {
+  if (Present()) SampleModemInputs();
   uint8_t byte = 0;
   if (Present() && !(lsr_ & kLsrDr) && wire_->Receive(byte)) {
     Receive(byte);
   } else {
     UpdateIrq();
   }
+}
+
+uint32_t Uart8250::TakeOverruns() {
+  return std::exchange(overruns_, 0);
 }
 
 }  // namespace platform

@@ -3,9 +3,11 @@
 // THRE and TEMT are always set), and an interrupt output that MCR's OUT2 connects to the
 // interrupt controller. The chip is present while its wire is open; otherwise its ports
 // read FFh, and what is written keeps in the registers for when the device returns.
-// Departures from the chip: the modem inputs are sampled when MSR is read, so MSR's
-// delta bits show changes between reads but raise no interrupt; loopback and break are
-// not modelled; line errors other than overrun never occur.
+// The modem inputs are sampled whenever the machine wakes and when MSR is read: a
+// change sets its delta bit and, with IER's modem-status bit, the lowest-priority
+// interrupt (IIR 00h) until MSR is read. Departures from the chip: a line that goes and
+// comes back between two samples is missed; loopback and break are not modelled; line
+// errors other than overrun never occur.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +34,11 @@ class Uart8250 {
   bool Present() const { return wire_ && wire_->IsOpen(); }
   // A byte from the wire lands in RBR; an unread byte there is lost (overrun).
   void Receive(uint8_t byte);
-  // Takes the wire's next byte while RBR is free, and drops the output of a chip that
-  // has gone absent.
+  // Samples the modem inputs, takes the wire's next byte while RBR is free, and drops
+  // the output of a chip that has gone absent.
   void PullFromWire();
+  // Bytes lost to an overrun since the last call.
+  uint32_t TakeOverruns();
   bool InterruptOutput() const { return output_; }
   int Irq() const { return irq_; }
 
@@ -50,6 +54,8 @@ class Uart8250 {
   void WriteMcr(uint8_t value);
   void SendLine();
   void SendModemLines();
+  uint8_t ModemLines() const;
+  void SampleModemInputs();
 
   int irq_;
   void (*lineChanged_)(int irq);
@@ -58,6 +64,7 @@ class Uart8250 {
   uint8_t rbr_ = 0, ier_ = 0, iir_ = uart::kIirNoInt, lcr_ = 0, mcr_ = 0;
   uint8_t lsr_ = uart::kLsrThre | uart::kLsrTemt, msr_ = 0, scr_ = 0;
   uint16_t divisor_ = 0;  // 0: never programmed
+  uint32_t overruns_ = 0;
   bool thrPending_ = false;
   bool output_ = false;
   std::optional<LineSettings> lineSent_;

@@ -34,11 +34,17 @@ class Wire : public EventSource {
   virtual bool IsOpen() const = 0;
   virtual void Send(uint8_t byte) = 0;
   virtual void SetLine(const LineSettings& line) = 0;
+  // RTS low holds the far side off: the wire takes no byte from the device until it
+  // rises, and what comes meanwhile waits there.
   virtual void SetModemLines(bool dtr, bool rts) = 0;
+  // CTS is low while the far side takes no bytes (its line, or a device that refuses
+  // more); the machine samples these at each wake.
   virtual ModemInputs ReadModemInputs() = 0;
   // Next received byte, if one has arrived (the UART takes one whenever its receive
   // holding register is free).
   virtual bool Receive(uint8_t& byte) = 0;
+  // Bytes the wire could not hand to the device since the last call.
+  virtual uint32_t TakeLostBytes() { return 0; }
   // Why the last Open failed, for the operator; empty when there is nothing to say.
   virtual std::string Notice() const { return {}; }
   // The host device, for the operator; empty when it has no name.
@@ -54,6 +60,12 @@ void DetachAllWires();
 
 // The reason a COM port's device could not be opened, once: empty afterwards.
 std::string TakeWireNotice(int comSlot);
+// Bytes lost at a COM slot since the last call: received ones its UART overran, sent
+// ones its wire could not hand to the device.
+struct LostBytes {
+  uint32_t received = 0, sent = 0;
+};
+LostBytes TakeLostBytes(int comSlot);
 
 // The device behind the UART at an I/O base address and its state, in the words of the
 // notices: "COM1: /dev/ttyUSB0 present", "COM1: /dev/ttyUSB0 missing", "COM1:
