@@ -121,7 +121,7 @@ bool Controller::FaultLine(int64_t now, std::string_view word, std::string_view 
     const auto n = arg.empty() ? kBurstDefault : NumberIn(arg, 1, 1000000);
     if (!n) return false;
     faults_.burstBytes = static_cast<int>(*n);
-    if (hostMode_) burstDue_ = now;
+    if (hostMode_ || hostModeLeft_) burstDue_ = now;
   } else {
     return false;
   }
@@ -259,7 +259,7 @@ void Controller::NoiseTimer(int64_t now) {
 }
 
 void Controller::BurstTimer(int64_t now) {
-  if (!hostMode_ || faults_.burstBytes <= 0) return;
+  if (!(hostMode_ || hostModeLeft_) || faults_.burstBytes <= 0) return;
   const size_t total = static_cast<size_t>(faults_.burstBytes);
   faults_.burstBytes = 0;
   transcript_.Event(now, "burst of " + std::to_string(total) + " text bytes");
@@ -272,6 +272,11 @@ void Controller::BurstTimer(int64_t now) {
     text += kBurstLine;
   }
   text.resize(total);
+  // Out of host mode the program is a plain terminal: the text comes bare.
+  if (!hostMode_) {
+    SendText(now, text);
+    return;
+  }
   for (size_t at = 0; at < total; at += kBurstFrameBody) {
     SendBlock(now, '0', std::string_view(text).substr(at, kBurstFrameBody));
   }

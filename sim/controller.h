@@ -225,6 +225,7 @@ class Controller {
 
   // Host mode.
   bool hostMode_ = false;
+  bool hostModeLeft_ = false;  // command mode after host mode: a dumb terminal reads it
   FrameParser parser_;
   std::string mode_ = "Pt";
   bool maildropOn_ = false;

@@ -198,6 +198,7 @@ void Controller::LeaveHostMode(int64_t now) {
   sending_ = false;
   monitorDue_ = kNever;
   hostMode_ = false;
+  hostModeLeft_ = true;
   line_.clear();
   transcript_.Event(now, "host mode off");
   SendText(now, "\r\ncmd:");

@@ -334,6 +334,21 @@ TEST_F(SimControllerTest, BurstSendsMoreThanTheRingHoldsAtOnce) {
   EXPECT_EQ(text, 5000u);
 }
 
+// Out of host mode, as the program's dumb terminal has it, a burst is plain text.
+TEST_F(SimControllerTest, BurstAfterHostModeIsPlainText) {
+  Send("echo off\r");
+  Send("hpoll off\r");
+  Send("host on\r");
+  RunFor(100);
+  Send(Raw('O', "HON"));
+  RunFor(100);
+  ASSERT_TRUE(sim.Control(now, "burst 3000"));
+  const std::string burst = RunFor(100);
+  EXPECT_EQ(burst.size(), 3000u);
+  EXPECT_EQ(burst.find('\x01'), std::string::npos) << "no frame";
+  EXPECT_TRUE(burst.starts_with("000001")) << burst.substr(0, 20);
+}
+
 TEST_F(SimControllerTest, ControlLinesThatMeanNothingAreRefused) {
   for (std::string_view line : {"", "explode", "burst many", "pause -3", "connect", "cut 3"}) {
     EXPECT_FALSE(sim.Control(now, line)) << line;
