@@ -153,8 +153,12 @@ TEST(SimPeerTest, ACallReachesTheStationItNamesInTheModeItStandsBy) {
     }
     EXPECT_EQ(p.Status(p.b), Raw('O', "OP" + family + "3R")) << c.call;
     EXPECT_EQ(Shows(p.a.out, "CONNECTED"), !c.shownAtA.empty()) << c.call;
-    if (!c.shownAtA.empty()) EXPECT_TRUE(Shows(p.a.out, c.shownAtA)) << c.call;
-    if (!c.shownAtB.empty()) EXPECT_TRUE(Shows(p.b.out, c.shownAtB)) << c.call;
+    if (!c.shownAtA.empty()) {
+      EXPECT_TRUE(Shows(p.a.out, c.shownAtA)) << c.call;
+    }
+    if (!c.shownAtB.empty()) {
+      EXPECT_TRUE(Shows(p.b.out, c.shownAtB)) << c.call;
+    }
   }
 }
 
