@@ -11,12 +11,14 @@ namespace {
 
 using namespace platform;
 
-// One call on the pace: a frame drawn, or a look with the line quiet or streaming.
+// One call on the pace: a frame drawn, a key typed, or a look with the line quiet or
+// streaming.
 struct Step {
   uint64_t atMs;
   bool rendered;
   bool streaming;
   std::optional<ScreenSeen> seen;
+  bool typed = false;
 };
 
 Step Drawn(uint64_t atMs) {
@@ -27,6 +29,9 @@ Step Quiet(uint64_t atMs, std::optional<ScreenSeen> seen) {
 }
 Step Streaming(uint64_t atMs, std::optional<ScreenSeen> seen) {
   return {atMs, false, true, seen};
+}
+Step Key(uint64_t atMs) {
+  return {atMs, false, false, std::nullopt, true};
 }
 
 constexpr auto kShown = ScreenSeen::kShown;
@@ -71,6 +76,27 @@ TEST(RenderPaceTest, WhenTheHeldBackFrameIsDue) {
       {"a stream's end with nothing held back is forgotten",
        {Drawn(1000), Streaming(1020, kShown), Quiet(1030, kShown), Quiet(1040, kChanged)},
        1046},
+      {"a chunk soon after a stream's end takes it up: drawn at the bound",
+       {Drawn(1000), Streaming(1010, kChanged), Quiet(1014, kAsBefore),
+        Streaming(1027, kChanged)},
+       1100},
+      {"a chunked stream's end waits for the next chunk's time",
+       {Drawn(1000), Streaming(1010, kChanged), Quiet(1014, kAsBefore),
+        Streaming(1027, kChanged), Quiet(1031, kAsBefore)},
+       1048},
+      {"a stream after a quiet spell is no chunk: its end at once",
+       {Drawn(1000), Streaming(1010, kChanged), Quiet(1014, kAsBefore), Drawn(1014),
+        Streaming(1050, kChanged), Quiet(1054, kAsBefore)},
+       1050},
+      {"a key's echo, at once while a line streams",
+       {Drawn(1000), Streaming(1020, kChanged), Key(1030), Streaming(1034, kChanged)},
+       1034},
+      {"a key's echo within the interval of a frame",
+       {Drawn(1000), Key(1001), Streaming(1003, kChanged)},
+       1010},
+      {"what the screen showed before the key is not its echo",
+       {Drawn(1000), Streaming(1020, kChanged), Key(1022), Streaming(1024, kWaiting)},
+       1026},
       {"a frame drawn ends the wait",
        {Drawn(1000), Quiet(1020, kChanged), Drawn(1026)},
        std::nullopt},
@@ -81,6 +107,8 @@ TEST(RenderPaceTest, WhenTheHeldBackFrameIsDue) {
     for (const Step& step : c.steps) {
       if (step.rendered) {
         pace.Rendered(step.atMs);
+      } else if (step.typed) {
+        pace.Typed();
       } else {
         pace.Look(step.atMs, step.streaming, step.seen);
       }

@@ -9,6 +9,13 @@
 // and its rounding to the millisecond and more; the look that finds the line quiet ends
 // the stream, and its last text is drawn then, with no quiet time after it.
 //
+// A USB adapter hands a stream over in chunks (its latency timer), each a short stream
+// of its own: one that begins within kChunkGapMs of the last one's end continues it, and
+// such a stream is drawn at the kStreamingMs bound and once a chunk has not come within
+// the period of the chunks before it, rather than at every chunk's end. A key typed has
+// the first change a look finds after it drawn at once, whatever streams: the operator
+// sees the echo of a key as soon as the program has made it.
+//
 // The pace holds times and facts only: the renderer tells it what each look at the
 // screen found and when it drew, and asks when the frame held back is due.
 #pragma once
@@ -24,6 +31,8 @@ inline constexpr uint64_t kRenderIntervalMs = 10;
 inline constexpr uint64_t kQuietMs = 6;
 inline constexpr uint64_t kStreamQuietMs = kHandOverStepUs / 1000 + 2;
 inline constexpr uint64_t kStreamingMs = 100;
+inline constexpr uint64_t kChunkGapMs = 20;
+inline constexpr uint64_t kChunkLateMs = 4;  // how late a chunk may come after its period
 
 // What a look at the screen found, against the terminal and the looks before.
 enum class ScreenSeen {
@@ -38,17 +47,27 @@ class RenderPace {
   // look at the screen found; none when nothing was written and the cursor stands still
   // since the last look, so that what that look found holds without comparing cells.
   void Look(uint64_t nowMs, bool streaming, std::optional<ScreenSeen> seen);
+  // The operator typed a key: the renderer has looked at the screen just before, so
+  // that what changes next is the key's doing.
+  void Typed();
   // A frame was drawn at nowMs, or found to need nothing: the pace counts from it.
   void Rendered(uint64_t nowMs);
   // When the frame held back is due; none while nothing waits to be drawn.
   std::optional<uint64_t> DueMs() const;
 
  private:
+  void Began(uint64_t nowMs);
+
   uint64_t lastRenderMs_ = 0;
   uint64_t changedMs_ = 0;    // when a look found the screen changed
   bool deferred_ = false;     // something changed that is not drawn yet
   bool streaming_ = false;    // a line streamed at the last look
   bool streamEnded_ = false;  // and was quiet at a later one
+  uint64_t startMs_ = 0;      // when the stream began
+  std::optional<uint64_t> endMs_;     // when the last stream ended
+  std::optional<uint64_t> periodMs_;  // between the chunks of a stream that comes in chunks
+  bool typed_ = false;                // a key came since the frame that showed one
+  std::optional<uint64_t> echoDueMs_;  // when what a key changed is due
 };
 
 }  // namespace platform

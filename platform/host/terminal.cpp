@@ -98,6 +98,7 @@ void ReadKeys() {
     }
   }
   terminal.decoder->Tick(NowMs(), keys);
+  if (!keys.empty()) KeyTyped();
   DeliverKeys(keys);
 }
 

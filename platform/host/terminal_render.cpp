@@ -196,6 +196,13 @@ void ResumeRenderer() {
   renderer.active = true;
 }
 
+// The look first: what was written before the key is not its echo.
+void KeyTyped() {
+  if (!renderer.active) return;
+  renderer.pace.Look(NowMs(), AnyStreaming(), LookAtScreen());
+  renderer.pace.Typed();
+}
+
 void RedrawTerminal() {
   if (!renderer.active) return;
   renderer.shown.reset();
