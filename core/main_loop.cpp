@@ -231,7 +231,6 @@ void RunPass() {
     if (!hostModeState.dumbTerminal) Dispatch(kHostModeKeys, keys.keyScan);
   }
   if (RxDataWaiting()) {
-    platform::NoteProgramActive();  // passes that take received bytes do not wait
     if (hostModeState.dumbTerminal) {
       DumbTerminalReceive();
     } else {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/pc/keyboard.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/timer.h"
 
@@ -262,6 +263,7 @@ uint8_t ComReadByte() {
     result = comPort.rxBuffer[comPort.rxTail];
     comPort.rxTail = Advance(comPort.rxTail);
     --comPort.rxCount;
+    platform::NoteProgramActive();  // work done: the key test after it is no idle pass
   }
   if (!comPort.rxOpen && comPort.rxCount == 0) {
     if (comPort.flowSoftware) ComSendByte(kXon);

@@ -6,7 +6,10 @@
 // byte cuts short, and the run's passes then go through at once. A loop that does
 // nothing but test for keys (the dumb terminal with a quiet line, a menu) comes through
 // whole runs with nothing done between them; each such run is twice as long as the one
-// before, up to a second, so that it wakes the host about once a second.
+// before, up to a second, so that it wakes the host about once a second. A wait that
+// something else ends early (a frame drawn, the bell's end) brought the program
+// nothing: the passes after it wait for the rest of the run, and no pass runs before
+// its time.
 #include "platform/pc/keyboard.h"
 
 #include <algorithm>
@@ -25,6 +28,7 @@ std::deque<uint8_t> buffer;
 bool testedSinceWait = false;
 int idlePasses = 0;              // in the current run
 int runPasses = kIdleRunPasses;  // the current run's length
+uint64_t runEndsMs = 0;          // when the current run's time is over
 
 void StartIdleRun() {
   testedSinceWait = false;
@@ -40,8 +44,10 @@ void IdlePass() {
     idlePasses = 0;
     runPasses = std::min(2 * runPasses, kLongestIdleRunPasses);
   }
-  if (idlePasses++ == 0) {
-    PumpIdle(runPasses * kIdlePassMs);
+  if (idlePasses++ == 0) runEndsMs = NowMs() + uint64_t(runPasses * kIdlePassMs);
+  const uint64_t now = NowMs();
+  if (now < runEndsMs) {
+    PumpIdle(int(runEndsMs - now));
   } else {
     Pump(0);
   }
