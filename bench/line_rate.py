@@ -73,15 +73,23 @@ class Controller(threading.Thread):
             else:
                 os.write(self.master, data)
 
-    def feed(self, data, frame_ends):
-        """Answers held back go out after the last frame end in data."""
+    def release(self):
+        """The feed is over: what it held back goes now, and answers at once from here."""
         with self.lock:
-            if not (frame_ends and self.held):
-                os.write(self.master, data)
-                return
-            cut = data.rindex(ETB) + 1
-            os.write(self.master, data[:cut] + self.held + data[cut:])
+            self.feeding = False
+            os.write(self.master, self.held)
             self.held = b""
+
+    def carry(self, data):
+        """The answers held back, after the last frame end in data: they go on the line
+        with the text, in its chunks and at its pace, as a real controller's would."""
+        with self.lock:
+            if ETB not in data or not self.held:
+                return bytearray(data)
+            cut = data.rindex(ETB) + 1
+            data = bytearray(data[:cut] + self.held + data[cut:])
+            self.held = b""
+            return data
 
     def command_line(self, text):
         word = text.strip().upper()
@@ -349,28 +357,32 @@ def feed(ctl, args, tmux, pid):
     next_check = start + 1
     ctl.feeding = not bare
     i = 0
-    while i < len(payload):
-        if i in pauses:
-            with watch:
-                ends.append((time.monotonic(), None, numbered_line(i // line_size - 1)))
-                watch.notify()
-            time.sleep(0.3)
-            start += 0.3
-        # A write never reaches past a pause.
-        end = min([i + args.chunk, len(payload)] + [p for p in pauses if p > i])
-        due = start + (end - 1) * period
+    line = bytearray()  # the line's next bytes, the answers it carries among them
+    on_line = 0  # bytes written since the start, answers included
+    while i < len(payload) or line:
+        if not line:
+            if i in pauses:
+                with watch:
+                    ends.append((time.monotonic(), None, numbered_line(i // line_size - 1)))
+                    watch.notify()
+                time.sleep(0.3)
+                start += 0.3
+            # A write never reaches past a pause.
+            end = min([i + args.chunk, len(payload)] + [p for p in pauses if p > i])
+            line += ctl.carry(payload[i:end])
+            i = end
+        piece, line = line[:args.chunk], line[args.chunk:]
+        due = start + (on_line + len(piece) - 1) * period
         now = time.monotonic()
         if due > now:
             time.sleep(due - now)
-        piece = payload[i:end]
-        ctl.feed(piece, 0x17 in piece)
-        i = end
+        os.write(ctl.master, piece)
+        on_line += len(piece)
         if time.monotonic() > next_check and i < len(payload) - 2 * args.rate:
             check_screen(i // line_size)
             next_check += 1
     fed_end = time.monotonic()
-    ctl.feeding = False
-    ctl.send(b"")
+    ctl.release()
     with watch:
         ends.append((fed_end, None, numbered_line(lines - 1)))
         feeding[0] = False

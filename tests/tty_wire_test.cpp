@@ -334,8 +334,9 @@ TEST_F(TtyWireTest, AStreamIsLookedAtItsStepDuringAShortDelay) {
 }
 
 // A machine that did not run for 15 s (stopped, or held by a blocking write) finds a
-// stream's bytes waiting in the device: it is handed a late hand-over's worth, then the
-// rest at the line's rate, so the driver's XOFF as its ring fills comes in time.
+// stream's bytes waiting in the device: it is handed the line's credit, a FIFO's worth a
+// look, then the rest at the line's rate, so the driver's XOFF as its ring fills comes
+// in time.
 TEST_F(TtyWireTest, AfterAStallAStreamComesAtTheLinesRate) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
@@ -355,7 +356,9 @@ TEST_F(TtyWireTest, AfterAStallAStreamComesAtTheLinesRate) {
     platform::UseVirtualClock(*due);
     wire.Service(0);
     taken += received();
-    ASSERT_LE(taken, (*due - 15000) * 1000 / 1041) << "faster than the line at " << *due;
+    ASSERT_LE(taken, (*due - 15000) * 1000 / 1041 + platform::kLineCreditCharacters -
+                         platform::kLateHandOverCharacters)
+        << "faster than the line at " << *due;
   }
   EXPECT_GE(taken, 1000000u / 1041 - 4) << "a second's worth at 9600 baud, to the last step";
 }
@@ -413,9 +416,11 @@ TEST_F(TtyWireTest, AStepsLookHandsOverWhatCameSinceTheLastOne) {
 }
 
 // A stream that comes in chunks (a USB adapter's latency timer) wakes the machine once a
-// chunk: a chunk whose bytes fit on the line since the read before is handed over in the
-// look its arrival makes, and the device stays watched, with no look of its own.
-TEST_F(TtyWireTest, AChunkOfAStreamIsHandedOverInTheLookItsArrivalMakes) {
+// chunk: each is handed over in the look its arrival makes, and the device stays
+// watched, with no look of its own before the next chunk is late. The stream goes on
+// while its chunks fill their period, and ends with one that does not, or when the next
+// one is late.
+TEST_F(TtyWireTest, AStreamInChunksIsHandedOverChunkByChunk) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
   wire.SetModemLines(true, true);  // RTS up: the device may send
@@ -424,20 +429,30 @@ TEST_F(TtyWireTest, AChunkOfAStreamIsHandedOverInTheLookItsArrivalMakes) {
     for (uint8_t b; wire.Receive(b);) got += char(b);
     return got;
   };
-  pty.Bring("0123456789");
-  Gather(wire);
-  EXPECT_EQ(received(), "0") << "after a quiet line a run has just come";
-  platform::UseVirtualClock(10);  // ten characters' time at 9600 baud
+  const auto chunkAt = [&](uint64_t ms, const std::string& bytes) {
+    platform::UseVirtualClock(ms);
+    pty.Bring(bytes);
+    Gather(wire);
+    EXPECT_EQ(received(), bytes) << "at " << ms;
+    EXPECT_GE(wire.PollFd(), 0) << "watched at " << ms;
+  };
+  chunkAt(1000, "answer");
+  EXPECT_FALSE(wire.Streaming()) << "one read after a quiet line is no stream";
+  EXPECT_EQ(wire.DueMs(), std::nullopt);
+  chunkAt(1017, "0123456789abcdef");
+  EXPECT_TRUE(wire.Streaming()) << "16 characters' time in 17 ms: the line was busy";
+  EXPECT_EQ(wire.DueMs(), 1017u + 17 + 4) << "no look before the next chunk is late";
+  chunkAt(1034, "ghijklmnopqrstuv");
+  EXPECT_EQ(wire.DueMs(), 1034u + 17 + 4);
+  platform::UseVirtualClock(1055);
   wire.Service(0);
-  EXPECT_EQ(received(), "123456789");
-  EXPECT_FALSE(wire.Streaming()) << "handed over while watched: the run is over";
-  platform::UseVirtualClock(23);  // twelve more characters' time
-  pty.Bring("abcdefghijkl");
-  Gather(wire);
-  EXPECT_EQ(received(), "abcdefghijkl") << "on the line since the read before";
-  EXPECT_GE(wire.PollFd(), 0) << "watched for the next chunk";
-  EXPECT_EQ(wire.DueMs(), std::nullopt) << "no look of its own";
-  EXPECT_FALSE(wire.Streaming());
+  EXPECT_FALSE(wire.Streaming()) << "the next chunk is late: the stream is over";
+  EXPECT_EQ(wire.DueMs(), std::nullopt);
+  chunkAt(1072, "0123456789abcdef");
+  chunkAt(1089, "ghijklmnopqrstuv");
+  EXPECT_TRUE(wire.Streaming());
+  chunkAt(1106, "wxyz");
+  EXPECT_FALSE(wire.Streaming()) << "a chunk that fills a quarter of its period ends it";
 }
 
 // A short Delay lets the pace's run wait, but not until more than a FIFO's worth has

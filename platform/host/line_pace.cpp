@@ -1,10 +1,11 @@
 // Due times advance by one character time per character taken, from the moment the
-// first of a run arrived: a program that comes round late finds the characters the line
-// brought meanwhile, as the PC's interrupt would have, and never more. Time the machine
-// did not run (stopped, or held by a blocking write) is no line time: a pace further
-// behind than a late hand-over may be hands over that many and goes on at the line's
-// rate from then, as a line held by flow control would, so that the driver's ring fills
-// no faster than the line and its XOFF comes in time.
+// first of a run could have been on the line: a program that comes round late finds the
+// characters the line brought meanwhile, as the PC's interrupt would have, and never
+// more. The line runs ahead of the characters taken by at most its credit, so that idle
+// time is no line time beyond it: time the machine did not run (stopped, or held by a
+// blocking write) brings the credit's worth at once and then the line's rate, as a line
+// held by flow control would, so that the driver's ring fills no faster than the line
+// and its XOFF comes in time.
 #include "platform/host/line_pace.h"
 
 #include <algorithm>
@@ -17,30 +18,23 @@ uint64_t CharacterTimeUs(const LineSettings& line) {
   return bits * 1000000u / std::max<uint32_t>(line.baud, 1);
 }
 
-// A line that was idle brings its next character now, not in the past. A run found by
-// a look that came late (a step of a stream, the end of a short Delay) was on the line
-// meanwhile, its last character by now: it starts that much earlier, but never before
-// the look before, nor with more than a late hand-over's worth due at once, so that the
-// rest of the stream does not follow the line a whole step or Delay behind.
-void LinePace::Arrived(size_t waiting, size_t count, uint64_t sinceUs, uint64_t nowUs) {
-  if (waiting > 0) return;
-  const uint64_t run = std::clamp<size_t>(count, 1, kLateHandOverCharacters) - 1;
-  const uint64_t earliest = std::max(sinceUs, nowUs - std::min(nowUs, run * characterUs_));
-  nextDueUs_ = std::max(nextDueUs_, std::min(earliest, nowUs));
+uint64_t LinePace::Credited(uint64_t nowUs) const {
+  return nowUs - std::min(nowUs, (kLineCreditCharacters - 1) * characterUs_);
 }
 
-uint64_t LinePace::ArrivalSinceUs(uint64_t lastReadUs, size_t count, uint64_t nowUs) const {
-  return nowUs <= lastReadUs + 2 * count * characterUs_ ? std::min(lastReadUs, nowUs) : nowUs;
+// A run found by a look came after the look before; one that woke the machine came in
+// one piece, and may have been on the line for as long as the credit allows.
+void LinePace::Arrived(size_t waiting, uint64_t sinceUs, uint64_t nowUs) {
+  if (waiting > 0) return;
+  nextDueUs_ = std::max({nextDueUs_, std::min(sinceUs, nowUs), Credited(nowUs)});
 }
 
 size_t LinePace::TakeDue(size_t waiting, uint64_t nowUs) {
   if (waiting == 0 || nowUs < nextDueUs_) return 0;
-  const size_t due =
-      std::min<uint64_t>(waiting, (nowUs - nextDueUs_) / std::max<uint64_t>(characterUs_, 1) + 1);
-  if (due > kLateHandOverCharacters) {
-    nextDueUs_ = nowUs + characterUs_;
-    return kLateHandOverCharacters;
-  }
+  nextDueUs_ = std::max(nextDueUs_, Credited(nowUs));
+  const size_t due = std::min<uint64_t>(
+      {waiting, (nowUs - nextDueUs_) / std::max<uint64_t>(characterUs_, 1) + 1,
+       kLateHandOverCharacters});
   nextDueUs_ += due * characterUs_;
   return due;
 }

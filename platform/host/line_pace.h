@@ -19,23 +19,24 @@ uint64_t CharacterTimeUs(const LineSettings& line);
 // so that text streaming in is drawn at the renderer's own pace.
 inline constexpr uint64_t kHandOverStepUs = 4000;
 
-// A late hand-over gives the UART at most this many characters at once, as a 16550's
-// receive FIFO at its highest trigger level would: a handler that answers a byte (XOFF
-// as the ring fills) answers at most this many characters late.
-inline constexpr size_t kLateHandOverCharacters = 14;
+// One look hands the UART at most this many characters, as a 16550's receive FIFO
+// holds and as a USB adapter's 16 ms latency timer gathers at 9600 baud: a handler that
+// answers a byte (XOFF as the ring fills) answers at most this many characters late.
+inline constexpr size_t kLateHandOverCharacters = 16;
+// How far the line may have run ahead of the characters taken: an adapter's chunk, and
+// the one before it come late. A chunk that comes late and the next on time are then
+// both due when they are read, so that a stream at the line's full rate never trails
+// it; and a machine that did not run gets no more than this at once.
+inline constexpr size_t kLineCreditCharacters = 2 * kLateHandOverCharacters;
 
 class LinePace {
  public:
   void SetLine(const LineSettings& line) { characterUs_ = CharacterTimeUs(line); }
-  // count characters reached the host side by nowUs, none of them before sinceUs (the
-  // last look at the device, or nowUs when they woke the machine); waiting is how many
-  // were held there already.
-  void Arrived(size_t waiting, size_t count, uint64_t sinceUs, uint64_t nowUs);
-  // Since when count characters that woke the machine at nowUs were on the line: a
-  // USB adapter hands a stream over in the chunks its latency timer gathers, so a run
-  // that comes within twice its own time on the line of the read before (at lastReadUs)
-  // continued the stream meanwhile; after a quiet line it has just come.
-  uint64_t ArrivalSinceUs(uint64_t lastReadUs, size_t count, uint64_t nowUs) const;
+  // Characters reached the host side by nowUs, none of them on the line before sinceUs
+  // (the look before, when a look found them; 0 when they woke the machine, which
+  // watched the device: an adapter may have held them); waiting is how many were held
+  // there already.
+  void Arrived(size_t waiting, uint64_t sinceUs, uint64_t nowUs);
   // How many of the waiting characters have fallen due by nowUs; those are taken.
   size_t TakeDue(size_t waiting, uint64_t nowUs);
   // When the next waiting characters fall due: a few at a time, so that a steady stream
@@ -47,6 +48,8 @@ class LinePace {
 
  private:
   uint64_t characterUs_ = CharacterTimeUs(LineSettings{});
+  uint64_t Credited(uint64_t nowUs) const;
+
   uint64_t nextDueUs_ = 0;  // when the next waiting character completes on the line
 };
 

@@ -4,17 +4,15 @@
 // within kRenderIntervalMs. Each frame costs the terminal its cursor moves and colour
 // changes besides the cells, so text at the line rate is drawn about a line at a time: a
 // row drawn before its text is whole costs its blanks first (one byte a cell without
-// background-colour erase) and then the text over them. While a line streams, its text
-// comes at each of the line's hand-over steps, so the screen waits kStreamQuietMs, a step
-// and its rounding to the millisecond and more; the look that finds the line quiet ends
-// the stream, and its last text is drawn then, with no quiet time after it.
-//
-// A USB adapter hands a stream over in chunks (its latency timer), each a short stream
-// of its own: one that begins within kChunkGapMs of the last one's end continues it, and
-// such a stream is drawn at the kStreamingMs bound and once a chunk has not come within
-// the period of the chunks before it, rather than at every chunk's end. A key typed has
-// the first change a look finds after it drawn at once, whatever streams: the operator
-// sees the echo of a key as soon as the program has made it.
+// background-colour erase) and then the text over them. While a line streams (in the
+// line's hand-over steps, or in an adapter's chunks) its text is drawn at the
+// kStreamingMs bound, by the look that brings it rather than by a wakeup of its own, or
+// kStreamQuietMs after its text stopped coming (longer than a chunk's period and the
+// pause a host-mode frame's head costs, so that a steady stream is drawn by its own
+// looks); the look that finds the line quiet ends the
+// stream, and its last text is drawn then, with no quiet time after it. A key typed has the first change a look finds after it drawn
+// at once, whatever streams: the operator sees the echo of a key as soon as the program
+// has made it.
 //
 // The pace holds times and facts only: the renderer tells it what each look at the
 // screen found and when it drew, and asks when the frame held back is due.
@@ -23,16 +21,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/host/line_pace.h"
-
 namespace platform {
 
 inline constexpr uint64_t kRenderIntervalMs = 10;
 inline constexpr uint64_t kQuietMs = 6;
-inline constexpr uint64_t kStreamQuietMs = kHandOverStepUs / 1000 + 2;
+inline constexpr uint64_t kStreamQuietMs = 50;
 inline constexpr uint64_t kStreamingMs = 100;
-inline constexpr uint64_t kChunkGapMs = 20;
-inline constexpr uint64_t kChunkLateMs = 4;  // how late a chunk may come after its period
 
 // What a look at the screen found, against the terminal and the looks before.
 enum class ScreenSeen {
@@ -56,17 +50,12 @@ class RenderPace {
   std::optional<uint64_t> DueMs() const;
 
  private:
-  void Began(uint64_t nowMs);
-
   uint64_t lastRenderMs_ = 0;
   uint64_t changedMs_ = 0;    // when a look found the screen changed
   bool deferred_ = false;     // something changed that is not drawn yet
   bool streaming_ = false;    // a line streamed at the last look
   bool streamEnded_ = false;  // and was quiet at a later one
-  uint64_t startMs_ = 0;      // when the stream began
-  std::optional<uint64_t> endMs_;     // when the last stream ended
-  std::optional<uint64_t> periodMs_;  // between the chunks of a stream that comes in chunks
-  bool typed_ = false;                // a key came since the frame that showed one
+  bool typed_ = false;        // a key came since the frame that showed one
   std::optional<uint64_t> echoDueMs_;  // when what a key changed is due
 };
 

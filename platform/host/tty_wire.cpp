@@ -34,6 +34,8 @@ constexpr int kSendWaitMs = 1000;
 // Bytes held here ahead of the line's pace; beyond them the device is not read, and the
 // kernel's buffer and the line's flow control hold the rest.
 constexpr size_t kReceiveLimit = 65536;
+// How late an adapter's chunk may come after its period.
+constexpr uint64_t kChunkLateUs = 4000;
 
 struct StandardRate {
   uint32_t baud;
@@ -216,6 +218,7 @@ void TtyWire::Close() {
   received_.clear();
   released_ = 0;
   streaming_ = watchedRun_ = false;
+  chunkDueUs_.reset();
   lastReadUs_.reset();
   pending_.reset();
   NoteClosed(this);
@@ -307,6 +310,7 @@ bool TtyWire::Receive(uint8_t& byte) {
 // machine anyway and the device is looked at then; it is watched again once a look finds
 // nothing, so a steady stream costs a wakeup a step, not a byte. The bytes of one read
 // after a quiet line (an answer) leave it watched: what comes next makes them a stream.
+// So do the chunks of a stream that comes in chunks, each of which wakes the machine.
 int TtyWire::PollFd() const {
   if (!rts_) return -1;
   const bool watched = watchedRun_ || (Unreleased() == 0 && !streaming_);
@@ -314,12 +318,13 @@ int TtyWire::PollFd() const {
 }
 
 // While a stream is looked at, what the pace holds waits for the next look, so that
-// each wake hands over a step of the stream with what came meanwhile.
+// each wake hands over a step of the stream with what came meanwhile. A stream in
+// chunks is over when its next chunk is late.
 std::optional<uint64_t> TtyWire::DueMs() const {
   if (!rts_) return std::nullopt;
   std::optional<uint64_t> dueUs = pace_.NextDueUs(Unreleased());
   if (streaming_ && !watchedRun_) dueUs = std::max(dueUs.value_or(0), lookUs_);
-  if (!dueUs && streaming_) dueUs = lookUs_;
+  if (!dueUs && streaming_) dueUs = chunkDueUs_.value_or(lookUs_);
   if (!dueUs) return std::nullopt;
   return (*dueUs + 999) / 1000;
 }
@@ -346,8 +351,9 @@ void TtyWire::Service(short revents) {
   if (fd_ < 0 || !rts_) return;
   if (revents != 0 || (!watchedRun_ && (Unreleased() > 0 || streaming_))) {
     Look(revents);
-  } else if (streaming_ && NowMs() * 1000 >= lookUs_) {
+  } else if (streaming_ && NowMs() * 1000 >= chunkDueUs_.value_or(lookUs_)) {
     streaming_ = false;
+    chunkDueUs_.reset();
   }
   if (fd_ < 0) return;
   released_ += pace_.TakeDue(Unreleased(), NowMs() * 1000);
@@ -356,8 +362,9 @@ void TtyWire::Service(short revents) {
 
 // A run read while the device stays watched is over once it is handed over: nothing
 // can come unseen, so the stream ends in the same wake rather than at a look of its own.
+// A stream in chunks goes on until its next chunk is late.
 void TtyWire::EndWatchedRun() {
-  if (watchedRun_ && Unreleased() == 0) streaming_ = watchedRun_ = false;
+  if (watchedRun_ && Unreleased() == 0 && !chunkDueUs_) streaming_ = watchedRun_ = false;
 }
 
 // A look when due finds what came since the look before. Bytes that woke the machine
@@ -365,13 +372,28 @@ void TtyWire::EndWatchedRun() {
 // they came within a step of the read before: such a stream is looked at a step later,
 // where each of its bytes would wake the machine.
 void TtyWire::Look(short revents) {
-  const bool quiet = !streaming_;
+  const bool watchedBefore = !streaming_ || chunkDueUs_;
   const uint64_t nowUs = NowMs() * 1000;
-  const bool often = revents != 0 && lastReadUs_ && nowUs < *lastReadUs_ + kHandOverStepUs;
-  streaming_ = ReadDevice(revents) > 0 && fd_ >= 0;
-  watchedRun_ = streaming_ && quiet && !often;
+  const std::optional<uint64_t> lastReadUs = lastReadUs_;
+  const bool often = revents != 0 && lastReadUs && nowUs < *lastReadUs + kHandOverStepUs;
+  const size_t got = ReadDevice(revents);
+  streaming_ = got > 0 && fd_ >= 0;
+  watchedRun_ = streaming_ && watchedBefore && !often;
+  chunkDueUs_ = watchedRun_ && revents != 0 && lastReadUs
+                    ? NextChunkDueUs(*lastReadUs, got, nowUs)
+                    : std::nullopt;
   lookedUs_ = nowUs;
   lookUs_ = nowUs + kHandOverStepUs;
+}
+
+// A chunk whose time on the line fills the time since the read before found the line
+// busy until it was read: the stream goes on, and its next chunk comes a period later.
+// One that fills less of it (the last of a stream, or an answer) ends it at once.
+std::optional<uint64_t> TtyWire::NextChunkDueUs(uint64_t lastReadUs, size_t count,
+                                                uint64_t nowUs) const {
+  const uint64_t periodUs = nowUs - std::min(nowUs, lastReadUs);
+  if (periodUs > count * CharacterTimeUs(line_) + kChunkLateUs) return std::nullopt;
+  return nowUs + periodUs + kChunkLateUs;
 }
 
 // Returns how many bytes were read.
@@ -383,10 +405,7 @@ size_t TtyWire::ReadDevice(short revents) {
     const ssize_t n = RetryOnInterrupt([&] { return read(fd_, chunk.data(), room); });
     if (n > 0) {
       const uint64_t nowUs = NowMs() * 1000;
-      const uint64_t sinceUs = revents == 0 ? lookedUs_
-                               : lastReadUs_ ? pace_.ArrivalSinceUs(*lastReadUs_, size_t(n), nowUs)
-                                             : nowUs;
-      pace_.Arrived(Unreleased(), size_t(n), sinceUs, nowUs);
+      pace_.Arrived(Unreleased(), revents == 0 ? lookedUs_ : 0, nowUs);
       lastReadUs_ = nowUs;
       received_.insert(received_.end(), chunk.begin(), chunk.begin() + n);
       got += size_t(n);

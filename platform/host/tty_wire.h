@@ -69,6 +69,7 @@ class TtyWire : public Wire {
   ModemInputs LineInputs();
   void Look(short revents);
   void EndWatchedRun();
+  std::optional<uint64_t> NextChunkDueUs(uint64_t lastReadUs, size_t count, uint64_t nowUs) const;
   size_t ReadDevice(short revents);
   size_t Unreleased() const { return received_.size() - released_; }
 
@@ -91,8 +92,12 @@ class TtyWire : public Wire {
   // The last look found bytes: a stream is coming in, and the device is looked at again
   // a step later (at lookUs_) rather than watched, where each byte would wake the machine.
   bool streaming_ = false;
-  // The bytes held came in one read after a quiet line; the device is still watched.
+  // The bytes held came in one read after a quiet line, or as a chunk of a stream that
+  // comes in chunks; the device is still watched.
   bool watchedRun_ = false;
+  // A stream that comes in chunks (a USB adapter's latency timer): when its next chunk
+  // is late, and the stream over.
+  std::optional<uint64_t> chunkDueUs_;
   uint64_t lookUs_ = 0;
   uint64_t lookedUs_ = 0;  // the last look
   std::optional<uint64_t> lastReadUs_;  // the last read that found bytes
