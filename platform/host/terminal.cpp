@@ -98,7 +98,6 @@ void ReadKeys() {
     }
   }
   terminal.decoder->Tick(NowMs(), keys);
-  if (!keys.empty()) KeyTyped();
   DeliverKeys(keys);
 }
 
@@ -312,6 +311,7 @@ bool OpenTerminal() {
   AddEventSource(&resizeInput);
   AddEventSource(&DeferredRender());
   SetBeforeWaitHook(RenderTerminal);
+  SetKeyTakenHook(KeyTaken);
   AddPlatformCleanup(CloseTerminal);
   SetChildHooks(SuspendTerminal, ResumeTerminal);
   RedrawTerminal();
@@ -321,6 +321,7 @@ bool OpenTerminal() {
 void CloseTerminal() {
   if (!terminal.screen) return;
   SetBeforeWaitHook(nullptr);
+  SetKeyTakenHook(nullptr);
   RemoveEventSource(&keyboardInput);
   RemoveEventSource(&resizeInput);
   RemoveEventSource(&DeferredRender());

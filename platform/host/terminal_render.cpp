@@ -196,11 +196,11 @@ void ResumeRenderer() {
   renderer.active = true;
 }
 
-// The look first: what was written before the key is not its echo.
-void KeyTyped() {
+// The look first: what was written before the program took the key is not its echo.
+void KeyTaken() {
   if (!renderer.active) return;
   renderer.pace.Look(NowMs(), AnyStreaming(), LookAtScreen());
-  renderer.pace.Typed();
+  renderer.pace.Typed(NowMs());
 }
 
 void RedrawTerminal() {

@@ -16,8 +16,8 @@ void ResumeRenderer();
 // The event source that draws a frame held back by the renderer's pace when its time
 // comes; due only while something waits to be drawn.
 EventSource& DeferredRender();
-// The operator typed: what the key changes is drawn at once, whatever streams.
-void KeyTyped();
+// The program took a key: what it changes is drawn at once, whatever streams.
+void KeyTaken();
 // Forgets what the terminal shows and draws it all again, now.
 void RedrawTerminal();
 

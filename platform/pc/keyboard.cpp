@@ -29,6 +29,7 @@ bool testedSinceWait = false;
 int idlePasses = 0;              // in the current run
 int runPasses = kIdleRunPasses;  // the current run's length
 uint64_t runEndsMs = 0;          // when the current run's time is over
+KeyTakenHook keyTaken = nullptr;
 
 void StartIdleRun() {
   testedSinceWait = false;
@@ -70,6 +71,7 @@ uint8_t ReadKey() {
   while (buffer.empty()) Pump(-1);
   const uint8_t key = buffer.front();
   buffer.pop_front();
+  if (keyTaken) keyTaken();
   return key;
 }
 
@@ -85,6 +87,10 @@ void PushExtendedKey(uint8_t scan) {
 void ClearKeyboard() {
   buffer.clear();
   StartIdleRun();
+}
+
+void SetKeyTakenHook(KeyTakenHook hook) {
+  keyTaken = hook;
 }
 
 void NoteProgramActive() {

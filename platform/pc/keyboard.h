@@ -18,6 +18,11 @@ void PushKey(uint8_t ch);
 void PushExtendedKey(uint8_t scan);
 void ClearKeyboard();
 
+// Called when the program takes a key byte from the queue: what it changes next on the
+// screen is the key's doing.
+using KeyTakenHook = void (*)();
+void SetKeyTakenHook(KeyTakenHook hook);
+
 // Marks that the program did something besides testing for a key (it waited, ran a
 // child program, took a received byte), so that the next KeyPressed is no idle pass.
 void NoteProgramActive();

@@ -66,7 +66,12 @@ void Delay(unsigned ms) {
   const uint64_t end = NowUs() + uint64_t(ms) * 1000;
   if (ms == 0) Pump(0);
   void (*wait)(int) = ms < kCatchUpDelayMs ? &PumpCatchingUp : &Pump;
-  for (uint64_t now = NowUs(); now < end; now = NowUs()) wait(int((end - now + 999) / 1000));
+  for (uint64_t now = NowUs(); now < end; now = NowUs()) {
+    wait(int((end - now + 999) / 1000));
+    // A long Delay has the terminal flushed once, at its start: what the line brings
+    // meanwhile is drawn at the renderer's own pace, not at every wake.
+    if (wait == &Pump) wait = &PumpIdle;
+  }
 }
 
 void Halt(unsigned ms) {
