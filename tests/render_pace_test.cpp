@@ -85,14 +85,6 @@ TEST(RenderPaceTest, WhenTheHeldBackFrameIsDue) {
       {"what the screen showed before the key is not its echo",
        {Drawn(1000), Streaming(1020, kChanged), Key(1022), Streaming(1024, kWaiting)},
        1070},
-      {"a later change within the key's window, at once too",
-       {Drawn(1000), Key(1001), Streaming(1020, kChanged), Drawn(1020),
-        Streaming(1040, kChanged)},
-       1040},
-      {"past the key's window a stream is drawn at its pace again",
-       {Drawn(1000), Key(1001), Streaming(1020, kChanged), Drawn(1020),
-        Streaming(1110, kChanged)},
-       1160},
       {"a frame drawn ends the wait",
        {Drawn(1000), Quiet(1020, kChanged), Drawn(1026)},
        std::nullopt},
@@ -104,7 +96,7 @@ TEST(RenderPaceTest, WhenTheHeldBackFrameIsDue) {
       if (step.rendered) {
         pace.Rendered(step.atMs);
       } else if (step.typed) {
-        pace.Typed(step.atMs);
+        pace.Typed();
       } else {
         pace.Look(step.atMs, step.streaming, step.seen);
       }

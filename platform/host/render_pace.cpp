@@ -13,15 +13,14 @@ void RenderPace::Look(uint64_t nowMs, bool streaming, std::optional<ScreenSeen> 
   if (seen) {
     deferred_ = *seen != ScreenSeen::kShown;
     if (*seen == ScreenSeen::kChanged) changedMs_ = nowMs;
-    const bool echo = echoUntilMs_ && nowMs <= *echoUntilMs_;
-    if (*seen == ScreenSeen::kChanged && echo && !echoDueMs_) echoDueMs_ = nowMs;
+    if (*seen == ScreenSeen::kChanged && typed_ && !echoDueMs_) echoDueMs_ = nowMs;
   }
   // A stream's end matters only to a frame it holds back.
   if (!deferred_) streamEnded_ = false;
 }
 
-void RenderPace::Typed(uint64_t nowMs) {
-  echoUntilMs_ = nowMs + kEchoWindowMs;
+void RenderPace::Typed() {
+  typed_ = true;
   echoDueMs_.reset();
 }
 
@@ -29,6 +28,7 @@ void RenderPace::Rendered(uint64_t nowMs) {
   lastRenderMs_ = nowMs;
   deferred_ = false;
   streamEnded_ = false;
+  if (echoDueMs_) typed_ = false;
   echoDueMs_.reset();
 }
 

@@ -10,10 +10,9 @@
 // kStreamQuietMs after its text stopped coming (longer than a chunk's period and the
 // pause a host-mode frame's head costs, so that a steady stream is drawn by its own
 // looks); the look that finds the line quiet ends the stream, and its last text is
-// drawn then, with no quiet time after it. Once the program takes a key, what changes
-// within kEchoWindowMs is drawn at once, whatever streams: the operator sees the echo
-// of a key as soon as the program has made it, after the pauses of the bytes the key
-// sends.
+// drawn then, with no quiet time after it. Once the program takes a key, the first
+// change a look finds is drawn at once, whatever streams: the operator sees the echo of
+// a key as soon as the program has made it.
 //
 // The pace holds times and facts only: the renderer tells it what each look at the
 // screen found and when it drew, and asks when the frame held back is due.
@@ -28,7 +27,6 @@ inline constexpr uint64_t kRenderIntervalMs = 10;
 inline constexpr uint64_t kQuietMs = 6;
 inline constexpr uint64_t kStreamQuietMs = 50;
 inline constexpr uint64_t kStreamingMs = 100;
-inline constexpr uint64_t kEchoWindowMs = 100;
 
 // What a look at the screen found, against the terminal and the looks before.
 enum class ScreenSeen {
@@ -43,9 +41,9 @@ class RenderPace {
   // look at the screen found; none when nothing was written and the cursor stands still
   // since the last look, so that what that look found holds without comparing cells.
   void Look(uint64_t nowMs, bool streaming, std::optional<ScreenSeen> seen);
-  // The program took a key at nowMs: the renderer has looked at the screen just before,
-  // so that what changes next is the key's doing.
-  void Typed(uint64_t nowMs);
+  // The program took a key: the renderer has looked at the screen just before, so that
+  // what changes next is the key's doing.
+  void Typed();
   // A frame was drawn at nowMs, or found to need nothing: the pace counts from it.
   void Rendered(uint64_t nowMs);
   // When the frame held back is due; none while nothing waits to be drawn.
@@ -57,8 +55,8 @@ class RenderPace {
   bool deferred_ = false;     // something changed that is not drawn yet
   bool streaming_ = false;    // a line streamed at the last look
   bool streamEnded_ = false;  // and was quiet at a later one
-  std::optional<uint64_t> echoUntilMs_;  // what changes until then is a key's doing
-  std::optional<uint64_t> echoDueMs_;    // when what a key changed is due
+  bool typed_ = false;        // a key was taken since the frame that showed one
+  std::optional<uint64_t> echoDueMs_;  // when what a key changed is due
 };
 
 }  // namespace platform

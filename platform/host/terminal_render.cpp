@@ -200,7 +200,7 @@ void ResumeRenderer() {
 void KeyTaken() {
   if (!renderer.active) return;
   renderer.pace.Look(NowMs(), AnyStreaming(), LookAtScreen());
-  renderer.pace.Typed(NowMs());
+  renderer.pace.Typed();
 }
 
 void RedrawTerminal() {
