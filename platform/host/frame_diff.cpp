@@ -28,9 +28,11 @@ bool SameCursor(const CursorInfo& a, const CursorInfo& b) {
          a.endLine == b.endLine;
 }
 
+// The rows below those shown are blank in every frame.
 bool Frame::operator==(const Frame& other) const {
-  return rows == other.rows && cells == other.cells && SameCursor(cursor, other.cursor) &&
-         cursorHidden == other.cursorHidden;
+  const auto shownEnd = cells.begin() + std::clamp(rows, 0, kMaxRows) * kColumns;
+  return rows == other.rows && std::equal(cells.begin(), shownEnd, other.cells.begin()) &&
+         SameCursor(cursor, other.cursor) && cursorHidden == other.cursorHidden;
 }
 
 Frame FrameOf(const Screen& cells, int rows, const CursorInfo& cursor, bool cursorHidden) {

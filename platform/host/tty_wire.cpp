@@ -17,6 +17,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -407,7 +408,9 @@ size_t TtyWire::ReadDevice(short revents) {
       const uint64_t nowUs = NowMs() * 1000;
       pace_.Arrived(Unreleased(), revents == 0 ? lookedUs_ : 0, nowUs);
       lastReadUs_ = nowUs;
-      received_.insert(received_.end(), chunk.begin(), chunk.begin() + n);
+      // At the back, where the deque's last block has room: an insert into an empty
+      // deque takes its front and a new block each time.
+      std::copy_n(chunk.begin(), n, std::back_inserter(received_));
       got += size_t(n);
       if (size_t(n) < room) return got;
       continue;
