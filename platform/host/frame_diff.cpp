@@ -29,10 +29,16 @@ bool SameCursor(const CursorInfo& a, const CursorInfo& b) {
 }
 
 // The rows below those shown are blank in every frame.
+bool Shows(const Frame& frame, const Screen& cells, int rows, const CursorInfo& cursor,
+           bool cursorHidden) {
+  const int shown = std::clamp(rows, 0, kMaxRows);
+  return frame.rows == shown &&
+         std::equal(cells.begin(), cells.begin() + shown * kColumns, frame.cells.begin()) &&
+         SameCursor(frame.cursor, cursor) && frame.cursorHidden == cursorHidden;
+}
+
 bool Frame::operator==(const Frame& other) const {
-  const auto shownEnd = cells.begin() + std::clamp(rows, 0, kMaxRows) * kColumns;
-  return rows == other.rows && std::equal(cells.begin(), shownEnd, other.cells.begin()) &&
-         SameCursor(cursor, other.cursor) && cursorHidden == other.cursorHidden;
+  return Shows(*this, other.cells, other.rows, other.cursor, other.cursorHidden);
 }
 
 Frame FrameOf(const Screen& cells, int rows, const CursorInfo& cursor, bool cursorHidden) {

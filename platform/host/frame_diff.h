@@ -25,6 +25,10 @@ struct Frame {
 };
 
 Frame FrameOf(const Screen& cells, int rows, const CursorInfo& cursor, bool cursorHidden);
+// Whether frame is what FrameOf would make of these: a look at the screen compares video
+// memory with the frames it knows without copying it first.
+bool Shows(const Frame& frame, const Screen& cells, int rows, const CursorInfo& cursor,
+           bool cursorHidden);
 
 // Cells side by side on one row that differ from what the terminal shows.
 struct CellRun {

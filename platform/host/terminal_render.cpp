@@ -157,10 +157,15 @@ std::optional<ScreenSeen> LookAtScreen() {
   }
   renderer.writesLooked = writes;
   renderer.cursorLooked = cursor;
-  const Frame now = VideoFrame();
-  if (renderer.noticeShown || renderer.shown == now) return ScreenSeen::kShown;
-  if (renderer.asked == now) return ScreenSeen::kWaiting;
-  renderer.asked = now;
+  const Screen& cells = VideoCells();
+  const int rows = VideoRows();
+  const bool hidden = CursorHidden();
+  auto shows = [&](const std::optional<Frame>& frame) {
+    return frame && Shows(*frame, cells, rows, cursor, hidden);
+  };
+  if (renderer.noticeShown || shows(renderer.shown)) return ScreenSeen::kShown;
+  if (shows(renderer.asked)) return ScreenSeen::kWaiting;
+  renderer.asked = FrameOf(cells, rows, cursor, hidden);
   return ScreenSeen::kChanged;
 }
 
