@@ -4,6 +4,8 @@
 #include "platform/host/frame_diff.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace platform {
 namespace {
@@ -28,12 +30,15 @@ bool SameCursor(const CursorInfo& a, const CursorInfo& b) {
          a.endLine == b.endLine;
 }
 
-// The rows below those shown are blank in every frame.
+// The rows below those shown are blank in every frame. Cells are compared as bytes: a
+// look at the screen compares a whole screen at every wake of a stream.
 bool Shows(const Frame& frame, const Screen& cells, int rows, const CursorInfo& cursor,
            bool cursorHidden) {
+  static_assert(std::has_unique_object_representations_v<Cell>);
   const int shown = std::clamp(rows, 0, kMaxRows);
   return frame.rows == shown &&
-         std::equal(cells.begin(), cells.begin() + shown * kColumns, frame.cells.begin()) &&
+         std::memcmp(cells.data(), frame.cells.data(), size_t(shown) * kColumns * sizeof(Cell)) ==
+             0 &&
          SameCursor(frame.cursor, cursor) && frame.cursorHidden == cursorHidden;
 }
 
@@ -41,12 +46,22 @@ bool Frame::operator==(const Frame& other) const {
   return Shows(*this, other.cells, other.rows, other.cursor, other.cursorHidden);
 }
 
-Frame FrameOf(const Screen& cells, int rows, const CursorInfo& cursor, bool cursorHidden) {
-  Frame frame;
-  frame.rows = std::clamp(rows, 0, kMaxRows);
-  std::copy_n(cells.begin(), frame.rows * kColumns, frame.cells.begin());
+void TakeFrame(Frame& frame, const Screen& cells, int rows, const CursorInfo& cursor,
+               bool cursorHidden) {
+  const int shown = std::clamp(rows, 0, kMaxRows);
+  std::copy_n(cells.begin(), shown * kColumns, frame.cells.begin());
+  if (frame.rows > shown) {
+    std::fill(frame.cells.begin() + shown * kColumns, frame.cells.begin() + frame.rows * kColumns,
+              Cell{});
+  }
+  frame.rows = shown;
   frame.cursor = cursor;
   frame.cursorHidden = cursorHidden;
+}
+
+Frame FrameOf(const Screen& cells, int rows, const CursorInfo& cursor, bool cursorHidden) {
+  Frame frame;
+  TakeFrame(frame, cells, rows, cursor, cursorHidden);
   return frame;
 }
 

@@ -25,6 +25,9 @@ struct Frame {
 };
 
 Frame FrameOf(const Screen& cells, int rows, const CursorInfo& cursor, bool cursorHidden);
+// FrameOf into a frame that is kept: a screen's worth of cells is not made anew.
+void TakeFrame(Frame& frame, const Screen& cells, int rows, const CursorInfo& cursor,
+               bool cursorHidden);
 // Whether frame is what FrameOf would make of these: a look at the screen compares video
 // memory with the frames it knows without copying it first.
 bool Shows(const Frame& frame, const Screen& cells, int rows, const CursorInfo& cursor,

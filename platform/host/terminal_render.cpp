@@ -165,7 +165,8 @@ std::optional<ScreenSeen> LookAtScreen() {
   };
   if (renderer.noticeShown || shows(renderer.shown)) return ScreenSeen::kShown;
   if (shows(renderer.asked)) return ScreenSeen::kWaiting;
-  renderer.asked = FrameOf(cells, rows, cursor, hidden);
+  if (!renderer.asked) renderer.asked.emplace();
+  TakeFrame(*renderer.asked, cells, rows, cursor, hidden);
   return ScreenSeen::kChanged;
 }
 
