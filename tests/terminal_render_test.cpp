@@ -144,7 +144,7 @@ std::vector<uint64_t> Times(const std::vector<Frame>& frames) {
 
 // A burst is drawn once the screen has been still for 6 ms (the first change after a
 // quiet spell at once, as a typed echo); while a line streams, text comes at every step
-// of its hand-over and is drawn with the first text 100 ms after the last frame, and
+// of its hand-over and is drawn with the first text 200 ms after the last frame, and
 // the look that finds the line quiet draws the stream's end then, with no quiet time
 // after it; never two frames within 10 ms.
 TEST_F(TerminalRenderTest, DrawsAfterAQuietTimeAndAStreamsEndAtOnce) {
@@ -179,11 +179,11 @@ TEST_F(TerminalRenderTest, DrawsAfterAQuietTimeAndAStreamsEndAtOnce) {
       {"a rewrite that changes nothing", {{0, Text()}, {20, Rewrite}}, {0}},
   };
   std::vector<Event> stream = {{0, Streaming(true)}};
-  for (uint64_t t = 0; t < 240; t += 3) stream.push_back({t, Text()});
-  cases.push_back({"a long stream", stream, {0, 102, 204}});
+  for (uint64_t t = 0; t < 480; t += 3) stream.push_back({t, Text()});
+  cases.push_back({"a long stream", stream, {0, 201, 402}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Times(Run(c.events, 240)), c.frames);
+    EXPECT_EQ(Times(Run(c.events, 480)), c.frames);
     line.streaming = false;
   }
 }
