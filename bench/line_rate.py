@@ -20,7 +20,8 @@
                                                         place, {tty} the line's name
 
 Figures, all taken from the program's process: share of a core (schedstat run time),
-wakeups a second (voluntary context switches), bytes written to the terminal per byte
+wakeups a second (voluntary context switches), write calls a second (/proc/PID/io
+syscw: the terminal's and the line's together), bytes written to the terminal per byte
 received (/proc/PID/io wchar less what went to the controller), status polls a second
 (the "OP" frames this stand-in saw), the delay from a stream's last byte fed to its
 line's display, a typed letter's delay to its echo (both with tmux's capture-pane
@@ -212,8 +213,11 @@ def sample(pid):
     status = open("/proc/%d/status" % pid).read()
     voluntary = int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", status, re.M).group(1))
     rss = int(re.search(r"^VmHWM:\s+(\d+)", status, re.M).group(1))
-    wchar = int(re.search(r"^wchar:\s+(\d+)", open("/proc/%d/io" % pid).read(), re.M).group(1))
-    return dict(t=time.monotonic(), run_ns=run_ns, wakeups=voluntary, wchar=wchar, hwm_kb=rss)
+    io = open("/proc/%d/io" % pid).read()
+    wchar = int(re.search(r"^wchar:\s+(\d+)", io, re.M).group(1))
+    writes = int(re.search(r"^syscw:\s+(\d+)", io, re.M).group(1))
+    return dict(t=time.monotonic(), run_ns=run_ns, wakeups=voluntary, wchar=wchar, writes=writes,
+                hwm_kb=rss)
 
 
 def report(name, before, after, extra):
@@ -221,6 +225,8 @@ def report(name, before, after, extra):
     print("%s over %.1f s:" % (name, seconds))
     print("  share of a core  %.3f %%" % (100.0 * (after["run_ns"] - before["run_ns"]) / 1e9 / seconds))
     print("  wakeups a second %.1f" % ((after["wakeups"] - before["wakeups"]) / seconds))
+    print("  writes a second  %.1f (to the terminal and the line)" %
+          ((after["writes"] - before["writes"]) / seconds))
     print("  peak memory      %.1f MB" % (after["hwm_kb"] / 1024.0))
     for key, value in extra.items():
         print("  %-16s %s" % (key, value))

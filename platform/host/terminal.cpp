@@ -301,6 +301,11 @@ bool OpenTerminal() {
   }
   set_term(terminal.screen);
   SetInputModes();
+  // Until its screen has once been left and resumed, ncurses writes its output out at
+  // every cursor move, a write a row of every frame: leave it once now, and the first
+  // frame below resumes it.
+  def_prog_mode();
+  endwin();
   const char* meta8 = std::getenv("TELVARA_META8");
   const KeySettings settings{DelayFromEnvironment("TELVARA_METADELAY", kDefaultMetaDelayMs),
                              meta8 != nullptr && std::string_view(meta8) == "1"};
