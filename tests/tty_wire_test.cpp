@@ -418,8 +418,8 @@ TEST_F(TtyWireTest, AStepsLookHandsOverWhatCameSinceTheLastOne) {
 // A stream that comes in chunks (a USB adapter's latency timer) wakes the machine once a
 // chunk: each is handed over in the look its arrival makes, and the device stays
 // watched, with no look of its own before the next chunk is late. The stream goes on
-// while its chunks fill their period, and ends with one that does not, or when the next
-// one is late.
+// while its chunks fill their period, and ends with one that does not, with one well
+// short of the chunk before, or when the next one is late.
 TEST_F(TtyWireTest, AStreamInChunksIsHandedOverChunkByChunk) {
   TtyWire wire("COM2", pty.path, lockDir);
   ASSERT_TRUE(wire.Open()) << wire.Notice();
@@ -453,6 +453,13 @@ TEST_F(TtyWireTest, AStreamInChunksIsHandedOverChunkByChunk) {
   EXPECT_TRUE(wire.Streaming());
   chunkAt(1106, "wxyz");
   EXPECT_FALSE(wire.Streaming()) << "a chunk that fills a quarter of its period ends it";
+  chunkAt(1150, "0123456789abcdef");
+  chunkAt(1167, "ghijklmnopqrstuv");
+  chunkAt(1183, "wxyzABCDEFGHIJ");
+  EXPECT_TRUE(wire.Streaming()) << "two characters short: the adapter's timer, not the end";
+  chunkAt(1192, "KLMNOPQR");
+  EXPECT_FALSE(wire.Streaming())
+      << "half the chunk before, though it fills its period: the sender ran dry";
 }
 
 // A short Delay lets the pace's run wait, but not until more than a FIFO's worth has

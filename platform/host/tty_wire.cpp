@@ -37,6 +37,9 @@ constexpr int kSendWaitMs = 1000;
 constexpr size_t kReceiveLimit = 65536;
 // How late an adapter's chunk may come after its period.
 constexpr uint64_t kChunkLateUs = 4000;
+// A chunk under three quarters of the one before is short: an adapter's chunks at the
+// line rate differ by a byte or two of its timer's jitter.
+constexpr size_t kShortChunkIn = 3, kShortChunkOf = 4;
 
 struct StandardRate {
   uint32_t baud;
@@ -383,17 +386,20 @@ void TtyWire::Look(short revents) {
   chunkDueUs_ = watchedRun_ && revents != 0 && lastReadUs
                     ? NextChunkDueUs(*lastReadUs, got, nowUs)
                     : std::nullopt;
+  chunkBytes_ = got;
   lookedUs_ = nowUs;
   lookUs_ = nowUs + kHandOverStepUs;
 }
 
 // A chunk whose time on the line fills the time since the read before found the line
 // busy until it was read: the stream goes on, and its next chunk comes a period later.
-// One that fills less of it (the last of a stream, or an answer) ends it at once.
+// One that fills less of it (the last of a stream, or an answer) ends it at once, and so
+// does one well short of the chunk before, which a sender that ran dry flushed early.
 std::optional<uint64_t> TtyWire::NextChunkDueUs(uint64_t lastReadUs, size_t count,
                                                 uint64_t nowUs) const {
   const uint64_t periodUs = nowUs - std::min(nowUs, lastReadUs);
   if (periodUs > count * CharacterTimeUs(line_) + kChunkLateUs) return std::nullopt;
+  if (count * kShortChunkOf < chunkBytes_ * kShortChunkIn) return std::nullopt;
   return nowUs + periodUs + kChunkLateUs;
 }
 

@@ -98,6 +98,7 @@ class TtyWire : public Wire {
   // A stream that comes in chunks (a USB adapter's latency timer): when its next chunk
   // is late, and the stream over.
   std::optional<uint64_t> chunkDueUs_;
+  size_t chunkBytes_ = 0;  // what the last look read
   uint64_t lookUs_ = 0;
   uint64_t lookedUs_ = 0;  // the last look
   std::optional<uint64_t> lastReadUs_;  // the last read that found bytes
