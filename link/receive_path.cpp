@@ -223,15 +223,16 @@ bool RxDataWaiting() {
 // stopped process), so a wait that outlasted the limit takes one more look at the line
 // before it gives the frame up: what the line brought meanwhile continues it.
 bool AwaitRxChar() {
+  if (RxDataWaiting()) return true;  // the clock is read only for a byte not yet come
   const uint64_t giveUpUs = platform::NowUs() + uint64_t(FrameTimeLimitMs()) * 1000;
-  while (!RxDataWaiting()) {
+  do {
     const uint64_t now = platform::NowUs();
     if (now >= giveUpUs) {
       platform::Halt(0);
       return RxDataWaiting();
     }
     platform::Halt(unsigned((giveUpUs - now + 999) / 1000));
-  }
+  } while (!RxDataWaiting());
   return true;
 }
 
