@@ -85,13 +85,13 @@ bool LookedThisMs() {
 
 // The descriptors the machine waits on, kept in one epoll set and brought in line with
 // the sources before each wait (a tty's descriptor changes when its device comes back).
-// Each is watched for one report (EPOLLONESHOT) and armed again only while its source
-// still wants it watched: a tty left alone while its line's pace holds bytes stays in
-// the set, disarmed, and costs one call to watch again instead of two.
+// A watch stays armed while its source wants it, so a stream that wakes the machine once
+// a chunk costs no call to watch again; one its source gives up (a tty while its line's
+// pace holds bytes) leaves the set, as a level-triggered watch that nobody reads would
+// report at every wait.
 struct Watch {
   int fd;
   EventSource* source;
-  bool armed;
 };
 struct WaitSet {
   int epollFd = -1;
@@ -101,8 +101,8 @@ struct WaitSet {
 };
 WaitSet waitSet;
 
-Watch* Find(std::vector<Watch>& set, int fd) {
-  for (Watch& w : set) {
+const Watch* Find(const std::vector<Watch>& set, int fd) {
+  for (const Watch& w : set) {
     if (w.fd == fd) return &w;
   }
   return nullptr;
@@ -110,34 +110,30 @@ Watch* Find(std::vector<Watch>& set, int fd) {
 
 void Arm(int op, const Watch& w) {
   epoll_event e{};
-  e.events = EPOLLIN | EPOLLONESHOT;
+  e.events = EPOLLIN;
   e.data.ptr = w.source;
   epoll_ctl(waitSet.epollFd, op, w.fd, &e);
 }
 
 // Only what changed is told to the kernel; after a descriptor closed or opened, all is.
-// A watch that reported is disarmed by the kernel and stays in the set as it is while
-// its source leaves it alone; one still armed that its source gives up leaves the set.
 void SyncWaitSet(const std::vector<EventSource*>& list) {
   if (waitSet.epollFd < 0) waitSet.epollFd = epoll_create1(EPOLL_CLOEXEC);
   std::vector<Watch>& wanted = waitSet.wanted;
   wanted.clear();
   for (EventSource* s : list) {
-    if (s->PollFd() >= 0) wanted.push_back({s->PollFd(), s, true});
+    if (s->PollFd() >= 0) wanted.push_back({s->PollFd(), s});
   }
   const bool all = std::exchange(waitSet.stale, false);
   for (const Watch& old : waitSet.registered) {
     const Watch* want = all ? nullptr : Find(wanted, old.fd);
-    if (want) {
-      if (!old.armed || want->source != old.source) Arm(EPOLL_CTL_MOD, *want);
-    } else if (all || old.armed) {
+    if (!want) {
       epoll_ctl(waitSet.epollFd, EPOLL_CTL_DEL, old.fd, nullptr);  // a closed fd is gone
-    } else {
-      wanted.push_back(old);
+    } else if (want->source != old.source) {
+      Arm(EPOLL_CTL_MOD, *want);
     }
   }
   for (const Watch& w : wanted) {
-    if (w.armed && (all || !Find(waitSet.registered, w.fd))) Arm(EPOLL_CTL_ADD, w);
+    if (all || !Find(waitSet.registered, w.fd)) Arm(EPOLL_CTL_ADD, w);
   }
   waitSet.registered.swap(wanted);
 }
@@ -155,14 +151,9 @@ int WaitTimeout(int maxWaitMs, const std::vector<EventSource*>& list, Dues dues)
   return maxWaitMs < 0 ? untilDue : std::min(maxWaitMs, untilDue);
 }
 
-// Reports are taken off their watches before any is serviced: a source's service may
-// pump again, and its watch must then be armed anew.
 void WaitOnDescriptors(int timeout) {
   std::array<epoll_event, 16> ready;
   const int n = epoll_wait(waitSet.epollFd, ready.data(), int(ready.size()), timeout);
-  for (int i = 0; i < n; ++i) {
-    for (Watch& w : waitSet.registered) w.armed &= w.source != ready[size_t(i)].data.ptr;
-  }
   if (n >= 0 && n < int(ready.size())) lastLookMs = HostNowMs();  // a full batch may leave more
   for (int i = 0; i < n; ++i) {
     auto* source = static_cast<EventSource*>(ready[size_t(i)].data.ptr);
