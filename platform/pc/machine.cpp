@@ -172,11 +172,9 @@ void PumpHost(int maxWaitMs, const std::vector<EventSource*>& list, Dues dues) {
   ServiceDue(list, HostNowMs());
 }
 
-void PumpWith(int maxWaitMs, bool forceFlush, Dues dues) {
-  if (signalCheck) signalCheck();
-  if (maxWaitMs != 0 && beforeWait) beforeWait(forceFlush);
-  // A source may add or remove sources while it is serviced: work on a copy, which
-  // each level of a nested pump keeps for itself.
+// A source may add or remove sources while it is serviced: work on a copy, which each
+// level of a nested pump keeps for itself.
+void PumpSources(int maxWaitMs, Dues dues) {
   static std::deque<std::vector<EventSource*>> copies;  // references stay valid
   static size_t depth = 0;
   if (copies.size() <= depth) copies.emplace_back();
@@ -188,9 +186,17 @@ void PumpWith(int maxWaitMs, bool forceFlush, Dues dues) {
   } leave;
   if (virtualClock) {
     PumpVirtual(maxWaitMs, list, dues);
-  } else if (maxWaitMs != 0 || !LookedThisMs()) {
+  } else {
     PumpHost(maxWaitMs, list, dues);
   }
+}
+
+// Port I/O in a burst asks the host at most once a millisecond; in between it only
+// delivers the interrupts that are pending, and the sources are not copied.
+void PumpWith(int maxWaitMs, bool forceFlush, Dues dues) {
+  if (signalCheck) signalCheck();
+  if (maxWaitMs != 0 && beforeWait) beforeWait(forceFlush);
+  if (virtualClock || maxWaitMs != 0 || !LookedThisMs()) PumpSources(maxWaitMs, dues);
   if (signalCheck) signalCheck();
   DeliverInterrupts();
 }
