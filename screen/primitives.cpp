@@ -211,6 +211,13 @@ void WriteAt(uint8_t column, uint8_t row, uint8_t attribute, std::string_view te
   platform::console.textAttr = kept;
 }
 
+bool ScreenShows(uint8_t column, uint8_t row, uint8_t attribute, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (GetCell(column + int(i), row) != uint16_t(attribute << 8 | uint8_t(text[i]))) return false;
+  }
+  return true;
+}
+
 void WriteInPlace(std::string_view text) {
   int column = CursorColumn();
   const int row = CursorRow();

@@ -43,5 +43,7 @@ void DrawFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
 void SaveRect(uint8_t slot, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
 void RestoreRect(uint8_t slot, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
 void WriteAt(uint8_t column, uint8_t row, uint8_t attribute, std::string_view text);
+// Whether the cells from column on show text in attribute already (the cursor may move).
+bool ScreenShows(uint8_t column, uint8_t row, uint8_t attribute, std::string_view text);
 void WriteInPlace(std::string_view text);
 void ExpandTabs(Text& line);

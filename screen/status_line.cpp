@@ -229,6 +229,19 @@ void WriteStateHelp() {
           diskLog ? "ALT-L  - disk LOGBOOK" : "ALT-L  - vek's LOGBOOK");
 }
 
+// Written only where the top edge does not show it already: the main loop runs this on
+// every pass, in the dumb terminal once a received byte, and each write would have the
+// renderer compare the whole screen.
+void ShowMaildropItem() {
+  const bool on = linkStatus.maildropOn;
+  const uint8_t attribute = on ? colours.errorColour : colours.borderColour;
+  const std::string item =
+      on ? std::string(" MailDrop on ") : std::string(kMaildropWidth, kFrameEdge);
+  if (!ScreenShows(kMaildropColumn, kTopRow, attribute, item)) {
+    WriteAt(kMaildropColumn, kTopRow, attribute, item);
+  }
+}
+
 }  // namespace
 
 void DrawStatusLine() {
@@ -270,12 +283,7 @@ void UpdateClock() {
     statusState.timeShown = statusState.timeNow;
     PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);
   }
-  if (linkStatus.maildropOn) {
-    WriteAt(kMaildropColumn, kTopRow, colours.errorColour, " MailDrop on ");
-  } else {
-    WriteAt(kMaildropColumn, kTopRow, colours.borderColour,
-            std::string(kMaildropWidth, kFrameEdge));
-  }
+  ShowMaildropItem();
   ShowCursor();
   PlaceCursor(panes.transmitCursor.column, panes.transmitCursor.row);
 }

@@ -2,10 +2,9 @@
 // while it wants it watched, also when it left what came unread, and never while it
 // has given the watch up, however long the bytes wait.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "platform/pc/machine.h"
 

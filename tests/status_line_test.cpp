@@ -202,6 +202,14 @@ TEST_F(StatusLineTest, MaildropIndicatorOnTheTopEdge) {
   UpdateClock();
   EXPECT_EQ(RowText(1, 65, 77), std::string(13, '\xCD'));
   for (int col = 65; col <= 77; ++col) EXPECT_EQ(CellAt(col, 1).attr, colours.borderColour);
+
+  const uint64_t writes = platform::VideoWrites();
+  UpdateClock();
+  EXPECT_EQ(platform::VideoWrites(), writes) << "shown already: not written again";
+  WriteAt(70, 1, colours.errorColour, "x");
+  UpdateClock();
+  EXPECT_EQ(RowText(1, 65, 77), std::string(13, '\xCD')) << "drawn over: written again";
+  EXPECT_EQ(CellAt(70, 1).attr, colours.borderColour);
 }
 
 TEST_F(StatusLineTest, KeyBarLabelsFollowTheModeFamily) {
